@@ -1,0 +1,43 @@
+#pragma once
+// The serial ports of this machine under Windows-style names COM1, COM2, ... with their
+// device paths. Both tools list ports through this map; the configuration tool's port numbers
+// are its COM numbers.
+//
+// The map is a plain text file, serial-ports.conf in the kit's configuration folder
+// (platform/config_folder.h). Real hardware found by discovery gets the next free COM number
+// the first time it is seen and keeps it across runs and re-plugging; a user (or a test, or the
+// simulator) can put any device path under a COM name by editing the file. Devices that are
+// absent are not listed; malformed lines are skipped.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+struct SerialDevice {
+    int comNumber = 0; // 1 for COM1
+    QString name;      // "COM1"
+    QString path;      // "/dev/ttyUSB0", "/dev/pts/5", ...
+};
+
+// The path of the map file.
+QString serialDeviceMapFile();
+
+// Present devices in ascending COM order, after adding newly discovered hardware to the map.
+// nullopt when the map exists but cannot be read or written.
+std::optional<std::vector<SerialDevice>> listSerialDevices();
+
+// The device path of a COM number, when that device is present.
+std::optional<QString> serialDevicePath(int comNumber);
+
+// Puts path under a COM number in the map: preferredCom when it is free (or already names this
+// path), else the lowest free number. Returns the number, or nullopt when the map cannot be
+// written or preferredCom is taken by another device.
+std::optional<int> registerSerialDevice(const QString& path, int preferredCom = 0);
+
+// Removes the entry of a COM number (only when it still names path, if path is given).
+bool unregisterSerialDevice(int comNumber, const QString& path = QString());
+
+} // namespace platform
