@@ -1,0 +1,22 @@
+#pragma once
+// DecodeAnswer as a pure function: what the window shows for one answer under a PendingKind.
+
+#include "thermocfg/link/hex_codec.h"
+#include "thermocfg/module/fields.h"
+
+#include <optional>
+
+namespace thermocfg {
+
+struct DecodeResult {
+    std::vector<FieldUpdate> updates;
+    std::optional<QString> message;     // OK-only box, no icon, the program's title
+    std::optional<QString> monitorEcho; // "接收: " CR LF and the answer's monitor text
+};
+
+// Nothing (nullopt) when the answer is dropped (fewer than 3 bytes or a wrong CRC). The window
+// does not call this while PendingKind is -1.
+std::optional<DecodeResult> DecodeAnswer(std::int32_t PendingKind, const ByteArray& answer,
+                                         std::uint16_t resetGuardValue);
+
+} // namespace thermocfg
