@@ -11,8 +11,12 @@ struct GuardValues {
     std::uint16_t reset;
 };
 
-// Defaults, also used by the simulated module.
-GuardValues DefaultGuardValues();
+// Defaults, also used by the simulated module (which includes only this header).
+inline constexpr std::uint16_t kDefaultRestartGuard = 0x55AA;
+inline constexpr std::uint16_t kDefaultResetGuard = 0xA55A;
+inline constexpr GuardValues DefaultGuardValues() {
+    return {kDefaultRestartGuard, kDefaultResetGuard};
+}
 
 // The values in force: the settings store, else the defaults.
 GuardValues LoadGuardValues();
