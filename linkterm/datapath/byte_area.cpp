@@ -1,0 +1,154 @@
+#include "linkterm/datapath/byte_area.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace linkterm {
+
+namespace {
+
+constexpr int kMargin = 3;
+
+bool isMarkGlyph(const Glyph& g) {
+    return g.kind == Glyph::Kind::Mark;
+}
+
+} // namespace
+
+ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    setFont(font);
+    const QFontMetrics fm(font);
+    cellWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
+    rowHeight_ = std::max(1, fm.height());
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+}
+
+void ByteArea::clear() {
+    lines_.clear();
+    updateScrollRange(true);
+}
+
+void ByteArea::append(const QByteArray& bytes) {
+    const qsizetype room = limit_ - lines_.size();
+    if (room <= 0 || bytes.isEmpty())
+        return;
+    lines_.append(bytes.size() <= room ? bytes : bytes.left(room));
+    updateScrollRange(true);
+}
+
+int ByteArea::columns() const {
+    // One cell is kept free at the right for a wide character that starts in the last cell.
+    return std::max(1, (viewport()->width() - 2 * kMargin) / cellWidth_ - 1);
+}
+
+int ByteArea::visibleRowCount() const {
+    return std::max(1, (viewport()->height() - kMargin) / rowHeight_);
+}
+
+void ByteArea::updateScrollRange(bool toEnd) {
+    QScrollBar* bar = verticalScrollBar();
+    const qsizetype rows = lines_.rowCount(columns());
+    const int visible = visibleRowCount();
+    const auto maxValue = static_cast<int>(std::clamp<qsizetype>(rows - visible, 0, INT_MAX));
+    bar->setRange(0, maxValue);
+    bar->setPageStep(visible);
+    bar->setSingleStep(1);
+    if (toEnd)
+        bar->setValue(maxValue);
+    viewport()->update();
+}
+
+void ByteArea::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+    updateScrollRange(atEnd);
+}
+
+QString ByteArea::rowText(const ByteLines::Row& row) const {
+    QString text;
+    const QByteArray& d = lines_.bytes();
+    Glyph g;
+    for (qsizetype pos = row.begin; pos < row.end;) {
+        if (!decodeGlyph(d.constData(), d.size(), pos, g))
+            break;
+        pos += g.bytes;
+        if (g.kind == Glyph::Kind::Char || g.kind == Glyph::Kind::Mark)
+            text.append(QString::fromUcs4(&g.codePoint, 1));
+    }
+    return text;
+}
+
+QStringList ByteArea::visibleRows() {
+    QStringList out;
+    for (const auto& row : lines_.rows(verticalScrollBar()->value(), visibleRowCount(), columns()))
+        out.append(rowText(row));
+    return out;
+}
+
+void ByteArea::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const QFontMetrics fm(font());
+    const QColor textColor = palette().color(QPalette::Text);
+    const QColor markColor(0xB0, 0x30, 0x30);
+    const QByteArray& d = lines_.bytes();
+    const auto rows = lines_.rows(verticalScrollBar()->value(), visibleRowCount() + 1, columns());
+    int y = kMargin + fm.ascent();
+    for (const auto& row : rows) {
+        // Runs of one-cell characters go out in one call; wide characters and marks are placed
+        // on their own cells so that the grid holds whatever the fallback font's widths are.
+        int cell = 0;
+        QString run;
+        int runCell = 0;
+        auto flush = [&] {
+            if (run.isEmpty())
+                return;
+            painter.setPen(textColor);
+            painter.drawText(kMargin + runCell * cellWidth_, y, run);
+            run.clear();
+        };
+        Glyph g;
+        for (qsizetype pos = row.begin; pos < row.end;) {
+            if (!decodeGlyph(d.constData(), d.size(), pos, g))
+                break;
+            pos += g.bytes;
+            if (g.cells == 0)
+                continue;
+            if (g.kind == Glyph::Kind::Char && g.cells == 1 && g.codePoint < 0x80) {
+                if (run.isEmpty())
+                    runCell = cell;
+                run.append(QChar(static_cast<char16_t>(g.codePoint)));
+            } else {
+                flush();
+                painter.setPen(isMarkGlyph(g) ? markColor : textColor);
+                painter.drawText(kMargin + cell * cellWidth_, y,
+                                 QString::fromUcs4(&g.codePoint, 1));
+            }
+            cell += g.cells;
+        }
+        flush();
+        y += rowHeight_;
+    }
+}
+
+void ByteArea::keyPressEvent(QKeyEvent* event) {
+    // The area is read-only; Ctrl+C copies its whole content as text.
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(QString::fromUtf8(lines_.bytes()));
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+} // namespace linkterm

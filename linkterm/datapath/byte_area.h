@@ -1,0 +1,45 @@
+#pragma once
+// The receive area widget: read-only, holds bytes (every value survives), and stays fast
+// however much it holds. Only the rows on screen are laid out and painted; appending indexes the
+// new bytes only. Long lines (hexadecimal text has no line breaks) wrap at the view's width.
+
+#include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/byte_lines.h"
+
+#include <QAbstractScrollArea>
+
+namespace linkterm {
+
+class ByteArea : public QAbstractScrollArea, public AreaText {
+    Q_OBJECT
+public:
+    explicit ByteArea(QWidget* parent = nullptr);
+
+    qsizetype length() const override { return lines_.size(); }
+    QByteArray bytes() const override { return lines_.bytes(); }
+    void clear() override;
+    void append(const QByteArray& bytes) override;
+    void setTextLimit(qsizetype limit) override { limit_ = limit; }
+    qsizetype textLimit() const override { return limit_; }
+
+    // The text of the rows on screen as they are drawn (marks as their pictures).
+    QStringList visibleRows();
+    int columns() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void updateScrollRange(bool toEnd);
+    int visibleRowCount() const;
+    QString rowText(const ByteLines::Row& row) const;
+
+    ByteLines lines_;
+    qsizetype limit_ = kPlainTextLimit;
+    int cellWidth_ = 8;
+    int rowHeight_ = 16;
+};
+
+} // namespace linkterm

@@ -1,0 +1,197 @@
+#include "linkterm/datapath/byte_lines.h"
+
+#include <algorithm>
+
+namespace linkterm {
+
+namespace {
+
+constexpr qsizetype kCheckpointBytes = 1024;
+
+bool isWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+           (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+Glyph mark(char32_t picture, int bytes = 1) {
+    return Glyph{Glyph::Kind::Mark, picture, bytes, 1};
+}
+
+} // namespace
+
+bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph) {
+    const auto b = static_cast<unsigned char>(data[pos]);
+    if (b < 0x80) {
+        if (b == '\n') {
+            glyph = Glyph{Glyph::Kind::Break, 0, 1, 0};
+        } else if (b == '\r') {
+            if (pos + 1 >= size)
+                return false;
+            glyph = data[pos + 1] == '\n' ? Glyph{Glyph::Kind::Hidden, 0, 1, 0} : mark(0x240D);
+        } else if (b < 0x20) {
+            glyph = mark(0x2400 + b); // the control pictures: ␀ ␁ ... ␟
+        } else if (b == 0x7F) {
+            glyph = mark(0x2421);
+        } else {
+            glyph = Glyph{Glyph::Kind::Char, b, 1, 1};
+        }
+        return true;
+    }
+    int length = 0;
+    char32_t cp = 0;
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        cp = b & 0x0F;
+        if (b == 0xE0)
+            low = 0xA0; // no overlong forms
+        if (b == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        cp = b & 0x07;
+        if (b == 0xF0)
+            low = 0x90;
+        if (b == 0xF4)
+            high = 0x8F;
+    } else {
+        glyph = mark(0xFFFD);
+        return true;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (pos + i >= size)
+            return false;
+        const auto c = static_cast<unsigned char>(data[pos + i]);
+        const unsigned char lo = i == 1 ? low : 0x80;
+        const unsigned char hi = i == 1 ? high : 0xBF;
+        if (c < lo || c > hi) {
+            glyph = mark(0xFFFD);
+            return true;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < 0xA0) { // C1 control characters
+        glyph = mark(0xFFFD, length);
+        return true;
+    }
+    glyph = Glyph{Glyph::Kind::Char, cp, length, isWide(cp) ? 2 : 1};
+    return true;
+}
+
+void ByteLines::clear() {
+    *this = ByteLines();
+}
+
+void ByteLines::append(const QByteArray& chunk) {
+    data_.append(chunk);
+    scan();
+}
+
+void ByteLines::scan() {
+    const char* d = data_.constData();
+    const qsizetype n = data_.size();
+    Glyph g;
+    while (scanned_ < n) {
+        if (scanned_ >= nextCheckpoint_) {
+            checkpoints_.push_back({scanned_, cells_});
+            nextCheckpoint_ = scanned_ + kCheckpointBytes;
+        }
+        if (!decodeGlyph(d, n, scanned_, g))
+            break;
+        scanned_ += g.bytes;
+        cells_ += static_cast<std::uint64_t>(g.cells);
+        if (g.kind == Glyph::Kind::Break)
+            lines_.push_back({scanned_, cells_});
+    }
+}
+
+qsizetype ByteLines::rowsOfLine(std::uint64_t cells, int cols) const {
+    return std::max<qsizetype>(1, static_cast<qsizetype>((cells + cols - 1) / cols));
+}
+
+void ByteLines::syncRowPrefix(int cols) {
+    if (cols != prefixCols_) {
+        prefixCols_ = cols;
+        rowPrefix_.assign(1, 0);
+    }
+    // Complete lines never change; only lines completed since the last call are added.
+    while (rowPrefix_.size() < lines_.size()) {
+        const std::size_t i = rowPrefix_.size() - 1;
+        const std::uint64_t cells = lines_[i + 1].cellStart - lines_[i].cellStart;
+        rowPrefix_.push_back(rowPrefix_.back() + rowsOfLine(cells, cols));
+    }
+}
+
+qsizetype ByteLines::rowCount(int cols) {
+    cols = std::max(cols, 1);
+    syncRowPrefix(cols);
+    return rowPrefix_.back() + rowsOfLine(cells_ - lines_.back().cellStart, cols);
+}
+
+qsizetype ByteLines::lineEnd(std::size_t line) const {
+    if (line + 1 < lines_.size())
+        return lines_[line + 1].start - 1; // the LF
+    return data_.size();
+}
+
+qsizetype ByteLines::offsetAtCell(std::size_t line, std::uint64_t cell) const {
+    const Line& l = lines_[line];
+    const std::uint64_t target = l.cellStart + cell;
+    // The last checkpoint at or before the target cell, but not before the line.
+    auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), target,
+                               [](std::uint64_t t, const Checkpoint& c) { return t < c.cells; });
+    qsizetype pos = l.start;
+    std::uint64_t at = l.cellStart;
+    const qsizetype end = lineEnd(line);
+    if (it != checkpoints_.begin()) {
+        --it;
+        if (it->offset > l.start && it->offset < end) {
+            pos = it->offset;
+            at = it->cells;
+        }
+    }
+    const char* d = data_.constData();
+    Glyph g;
+    while (pos < end && at < target) {
+        if (!decodeGlyph(d, data_.size(), pos, g))
+            break;
+        pos += g.bytes;
+        at += static_cast<std::uint64_t>(g.cells);
+    }
+    return std::min(pos, end);
+}
+
+std::vector<ByteLines::Row> ByteLines::rows(qsizetype first, qsizetype count, int cols) {
+    cols = std::max(cols, 1);
+    std::vector<Row> out;
+    const qsizetype total = rowCount(cols);
+    first = std::max<qsizetype>(first, 0);
+    const qsizetype last = std::min(total, first + count);
+    for (qsizetype r = first; r < last; ++r) {
+        // The line that holds row r: the last line whose first row is at or before r.
+        const auto it = std::upper_bound(rowPrefix_.begin(), rowPrefix_.end(), r);
+        const std::size_t line = static_cast<std::size_t>(it - rowPrefix_.begin()) - 1;
+        const auto sub = static_cast<std::uint64_t>(r - rowPrefix_[line]);
+        const std::uint64_t lineCells =
+            (line + 1 < lines_.size() ? lines_[line + 1].cellStart : cells_) -
+            lines_[line].cellStart;
+        Row row;
+        // Rows start at whole multiples of the width, so that every row can be found from the
+        // checkpoints alone; a wide character at the edge stays on the row where it starts.
+        row.begin = offsetAtCell(line, sub * cols);
+        row.end =
+            (sub + 1) * cols >= lineCells ? lineEnd(line) : offsetAtCell(line, (sub + 1) * cols);
+        out.push_back(row);
+    }
+    return out;
+}
+
+} // namespace linkterm

@@ -1,0 +1,72 @@
+#pragma once
+// The byte string of a receive area with an index of its display lines, so that appending
+// costs the size of the chunk and finding the rows on screen costs the size of the screen,
+// never the size of the text.
+//
+// Bytes are shown on a grid of character cells: valid UTF-8 as its characters (wide East Asian
+// characters take two cells), control characters as their visible pictures, bytes that are not
+// valid UTF-8 as a replacement mark. LF ends a line (a CR right before it is not shown); the
+// bytes themselves are never changed.
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+namespace linkterm {
+
+struct Glyph {
+    enum class Kind { Char, Mark, Break, Hidden };
+    Kind kind = Kind::Char;
+    char32_t codePoint = 0; // what to draw (Char, Mark)
+    int bytes = 1;
+    int cells = 1;
+};
+
+// The glyph at pos. Returns false when it cannot be decided yet: an incomplete UTF-8 sequence
+// or a CR at the end of the data (the next chunk may complete it).
+bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph);
+
+class ByteLines {
+public:
+    const QByteArray& bytes() const { return data_; }
+    qsizetype size() const { return data_.size(); }
+    void clear();
+    void append(const QByteArray& chunk);
+
+    // Display rows at a width of cols cells (at least 1).
+    qsizetype rowCount(int cols);
+    // One display row: the byte range [begin, end) it shows.
+    struct Row {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+    // rows first..first+count-1 (fewer at the end of the text).
+    std::vector<Row> rows(qsizetype first, qsizetype count, int cols);
+
+private:
+    void scan();
+    qsizetype rowsOfLine(std::uint64_t cells, int cols) const;
+    void syncRowPrefix(int cols);
+    qsizetype offsetAtCell(std::size_t line, std::uint64_t cell) const;
+    qsizetype lineEnd(std::size_t line) const; // offset of the line's break, or the data end
+
+    QByteArray data_;
+    qsizetype scanned_ = 0;   // bytes indexed so far (a glyph boundary)
+    std::uint64_t cells_ = 0; // cells before scanned_
+    struct Line {
+        qsizetype start;
+        std::uint64_t cellStart; // cells before the line
+    };
+    std::vector<Line> lines_{{0, 0}};
+    struct Checkpoint {
+        qsizetype offset;
+        std::uint64_t cells;
+    };
+    std::vector<Checkpoint> checkpoints_; // about every kCheckpointBytes, at glyph boundaries
+    qsizetype nextCheckpoint_ = 0;
+    int prefixCols_ = 0;
+    std::vector<qsizetype> rowPrefix_{0}; // rows before each complete line
+};
+
+} // namespace linkterm

@@ -1,0 +1,16 @@
+#pragma once
+// The capture path's entry from the receive loops. The capture slot holds the open capture
+// file of a channel; the receive thread reads it at every chunk.
+
+namespace linkterm {
+
+struct CaptureSlot;
+
+CaptureSlot& SerialCaptureFile();
+CaptureSlot& NetCaptureFile();
+
+// Writes one received chunk to the slot's file, as raw bytes or as "%02X " text. Returns
+// whether the chunk was taken; when it was not, the receive loop shows or drops it as usual.
+bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot, bool hex);
+
+} // namespace linkterm

@@ -1,0 +1,57 @@
+#include "linkterm/datapath/receive_delivery.h"
+
+#include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/datapath/capture_seam.h"
+#include "linkterm/datapath/receive_display.h"
+#include "linkterm/shell/controls.h"
+#include "platform/ui_bridge.h"
+
+#include <QWidget>
+
+namespace linkterm {
+
+const ReceiveChannel& SerialReceiveChannel() {
+    static const ReceiveChannel c{1011, 1056, 1147, 1057, 0};
+    return c;
+}
+
+const ReceiveChannel& NetReceiveChannel() {
+    static const ReceiveChannel c{1018, 1060, 1145, 1061, 1};
+    return c;
+}
+
+void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count) {
+    ByteCounter& counter = channel.counterIndex == 0 ? SerialRecvCount() : NetRecvCount();
+    CaptureSlot& slot = channel.counterIndex == 0 ? SerialCaptureFile() : NetCaptureFile();
+    counter.add(static_cast<std::uint32_t>(count));
+    bool capture = false;
+    bool hex = false;
+    platform::runOnUiThread([&] {
+        ShowCounter(counter);
+        hex = IsControlChecked(channel.hexBox);
+        if (IsControlChecked(channel.captureBox)) {
+            capture = true;
+            return;
+        }
+        if (IsControlChecked(channel.stopBox))
+            return;
+        auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
+        ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
+        if (area && marks)
+            ShowReceivedIn(*area, *marks, hex, bytes, count);
+    });
+    if (!capture || CaptureReceived(bytes, count, slot, hex))
+        return;
+    // The capture did not take the chunk: show it as if the box were not ticked.
+    platform::runOnUiThread([&] {
+        if (IsControlChecked(channel.stopBox))
+            return;
+        auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
+        ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
+        if (area && marks)
+            ShowReceivedIn(*area, *marks, IsControlChecked(channel.hexBox), bytes, count);
+    });
+}
+
+} // namespace linkterm

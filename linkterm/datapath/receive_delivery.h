@@ -1,0 +1,24 @@
+#pragma once
+// What a receive thread does with each chunk it has read, the same for both channels.
+
+namespace linkterm {
+
+// Where a received chunk goes once it is counted.
+struct ReceiveChannel {
+    int areaId;       // 1011 or 1018
+    int hexBox;       // 1056 or 1060
+    int captureBox;   // 1147 or 1145
+    int stopBox;      // 1057 or 1061
+    int counterIndex; // 0 serial, 1 network
+};
+const ReceiveChannel& SerialReceiveChannel();
+const ReceiveChannel& NetReceiveChannel();
+
+// The step after a read: add to the channel's received counter and show it; then capture the
+// chunk when "保存至文件" is ticked (and the capture takes it), else show it unless
+// "停止显示" is ticked, else drop it. The boxes, the counter control and the display step run
+// in one call on the user-interface thread, so a conversion of the area never meets a display
+// step half done.
+void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count);
+
+} // namespace linkterm

@@ -1,0 +1,17 @@
+#pragma once
+// The display step of a receive path: one received chunk appended to a receive area, as
+// hexadecimal text in batches or as text with its zero bytes marked.
+
+#include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/zero_marks.h"
+
+namespace linkterm {
+
+// Hexadecimal: "%02X " pairs in batches of at most 4098 characters, continuing the line.
+// Text: an empty area starts a new mark list; each zero byte becomes 0x07 and its position is
+// marked; the chunk goes in as one append. Only the bytes that fit under the area's limit are
+// shown (and marked).
+void ShowReceivedIn(AreaText& area, ZeroMarkList& marks, bool hex, const char* bytes,
+                    qsizetype count);
+
+} // namespace linkterm

@@ -1,0 +1,130 @@
+#include "linkterm/datapath/sender.h"
+
+#include "linkterm/datapath/hex_text.h"
+#include "linkterm/datapath/zero_marks.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace linkterm {
+
+bool SendRun::pause(unsigned ms) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !active_.load(); });
+    return active_.load();
+}
+
+void SendRun::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        active_.store(false);
+    }
+    wake_.notify_all();
+}
+
+SenderChannel::~SenderChannel() {
+    stop();
+    if (last_.joinable())
+        last_.join();
+}
+
+void SenderChannel::start(Body body) {
+    std::lock_guard lock(mutex_);
+    if (current_)
+        current_->stop();
+    auto run = std::make_shared<SendRun>();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    current_ = run;
+    lastEnded_ = ended;
+    last_ =
+        std::thread([previous = std::move(last_), run, ended, body = std::move(body)]() mutable {
+            if (previous.joinable())
+                previous.join();
+            if (run->active())
+                body(*run);
+            run->finish();
+            ended->store(true);
+        });
+}
+
+void SenderChannel::stop() {
+    std::lock_guard lock(mutex_);
+    if (current_)
+        current_->stop();
+}
+
+bool SenderChannel::sending() const {
+    std::lock_guard lock(mutex_);
+    return current_ && current_->active();
+}
+
+void SenderChannel::shutdown(const std::function<void()>& pump) {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+    {
+        std::lock_guard lock(mutex_);
+        if (current_)
+            current_->stop();
+        thread = std::move(last_);
+        ended = lastEnded_;
+    }
+    while (ended && !ended->load())
+        pump();
+    if (thread.joinable())
+        thread.join();
+}
+
+qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& write,
+                       const SendPlan& plan, const SendRun& run) {
+    if (newLine) {
+        if (data.isEmpty())
+            return 0;
+        write("\r\n", 2);
+        plan.counted(2);
+    }
+    qsizetype done = 0;
+    while (done < data.size() && run.active()) {
+        const int piece = static_cast<int>(std::min<qsizetype>(data.size() - done, plan.chunk));
+        const int written = write(data.constData() + done, piece);
+        if (written > 0) {
+            plan.counted(static_cast<std::uint32_t>(written));
+            done += written;
+        }
+        plan.sleep(1);
+    }
+    return done;
+}
+
+QByteArray BuildSendData(const QByteArray& text, bool hex, const ZeroMarkList* marks) {
+    if (hex)
+        return ParseHexText(text);
+    QByteArray data = text;
+    if (marks) {
+        for (const std::uint32_t p : marks->positions()) {
+            if (p >= static_cast<std::uint32_t>(data.size()))
+                break;
+            if (data[p] == '\x07')
+                data[p] = '\0';
+        }
+    }
+    return data;
+}
+
+int ReadInterval(const QString& text) {
+    const QString head = text.left(7);
+    qsizetype i = 0;
+    while (i < head.size() && head[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < head.size() && (head[i] == u'-' || head[i] == u'+')) {
+        negative = head[i] == u'-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < head.size() && head[i] >= u'0' && head[i] <= u'9'; ++i)
+        value = value * 10 + (head[i].unicode() - u'0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+} // namespace linkterm

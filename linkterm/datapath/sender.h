@@ -1,0 +1,82 @@
+#pragma once
+// The sender machinery of both channels. Every start makes a run of its own, with its own flag
+// and an interruptible pause, on a thread of its own; the new thread first waits until the
+// previous run has ended, so two runs never send on one channel. Stopping clears the run's flag
+// and wakes its pause without waiting for the thread (the user-interface thread never waits for
+// a worker that may be waiting for it).
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace linkterm {
+
+class SendRun {
+public:
+    bool active() const { return active_.load(); }
+    // Sleeps ms milliseconds, or less when the run is stopped. Returns whether it still runs.
+    bool pause(unsigned ms);
+    void stop();
+    // Marks the run ended by itself (a single send is done).
+    void finish() { active_.store(false); }
+
+private:
+    std::atomic<bool> active_{true};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+};
+
+class SenderChannel {
+public:
+    using Body = std::function<void(SendRun& run)>;
+    SenderChannel() = default;
+    ~SenderChannel();
+    SenderChannel(const SenderChannel&) = delete;
+    SenderChannel& operator=(const SenderChannel&) = delete;
+
+    // Stops the current run (if any) and starts body as a new run.
+    void start(Body body);
+    void stop();
+    // The channel's sender flag: a run is active.
+    bool sending() const;
+    // Stops and waits for every thread of the channel; pump is called while waiting so that
+    // the threads' calls on the user-interface thread still run. For the exit.
+    void shutdown(const std::function<void()>& pump);
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<SendRun> current_;
+    std::shared_ptr<std::atomic<bool>> lastEnded_;
+    std::thread last_;
+};
+
+// Writes bytes and reports how many were taken (0 or less: none).
+using WriteCall = std::function<int(const char* data, int count)>;
+
+struct SendPlan {
+    int chunk = 512;                            // bytes per write
+    std::function<void(std::uint32_t)> counted; // adds to the sent counter and shows it
+    std::function<void(unsigned ms)> sleep;     // the 1 ms pause after each write
+};
+
+// Sends data in pieces: with newLine first 0x0D 0x0A (counted as 2 whatever the write says;
+// empty data sends nothing at all), then min(remaining, chunk) bytes per write with a pause after
+// each; a partial write continues where it stopped, a write of 0 is tried again. Stops between
+// pieces when the run is stopped. Returns the data bytes written.
+qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& write,
+                       const SendPlan& plan, const SendRun& run);
+
+// The bytes a send area's text stands for: parsed hexadecimal, or the text itself with every
+// marked 0x07 turned back into 0x00.
+class ZeroMarkList;
+QByteArray BuildSendData(const QByteArray& text, bool hex, const ZeroMarkList* marks);
+
+// The interval edit: at most 7 characters, the decimal number at their start (no digits: 0).
+int ReadInterval(const QString& text);
+
+} // namespace linkterm
