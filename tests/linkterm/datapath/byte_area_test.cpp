@@ -1,0 +1,72 @@
+#include "linkterm/datapath/byte_area.h"
+
+#include "linkterm/datapath/hex_text.h"
+#include "linkterm/datapath/receive_display.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace linkterm {
+namespace {
+
+class ByteAreaTest : public testing::Test {
+protected:
+    void SetUp() override {
+        area.resize(400, 200);
+        area.show();
+        QApplication::processEvents();
+    }
+    ByteArea area;
+};
+
+TEST_F(ByteAreaTest, ShowsTextControlCharactersAndChineseWithoutChangingAByte) {
+    ZeroMarkList marks;
+    const QByteArray received("\x41\x00\x42 \xE4\xB8\xAD\xE6\x96\x87 \xFF\x01", 13);
+    ShowReceivedIn(area, marks, false, received.constData(), received.size());
+    EXPECT_EQ(area.visibleRows().value(0), QString::fromUtf8("A\u2407B 中文 \uFFFD\u2401"));
+    ConvertArea(area, marks, AreaDirection::ToHex);
+    EXPECT_EQ(area.bytes(), "41 00 42 20 E4 B8 AD E6 96 87 20 FF 01 ");
+    ConvertArea(area, marks, AreaDirection::ToText);
+    EXPECT_EQ(area.bytes(), QByteArray("\x41\x07\x42 \xE4\xB8\xAD\xE6\x96\x87 \xFF\x01", 13));
+}
+
+TEST_F(ByteAreaTest, CrLfAndLoneLfBreakTheViewAndTheEndStaysInView) {
+    area.append("one\r\ntwo\nthree");
+    EXPECT_EQ(area.bytes(), "one\r\ntwo\nthree");
+    EXPECT_EQ(area.visibleRows().mid(0, 3), (QStringList{"one", "two", "three"}));
+    for (int i = 0; i < 500; ++i)
+        area.append(QByteArray::number(i) + "\r\n");
+    area.append("last");
+    EXPECT_EQ(area.visibleRows().last(), "last");
+}
+
+TEST_F(ByteAreaTest, HexTextWrapsAtTheViewWidthAndRewrapsOnResize) {
+    area.setTextLimit(kHexTextLimit);
+    ZeroMarkList marks;
+    const QByteArray bytes(2000, '\x5A');
+    ShowReceivedIn(area, marks, true, bytes.constData(), bytes.size());
+    EXPECT_EQ(area.length(), 6000);
+    const int cols = area.columns();
+    const QStringList rows = area.visibleRows();
+    EXPECT_EQ(rows.last().size(), 6000 % cols == 0 ? cols : 6000 % cols);
+    area.resize(800, 200);
+    QApplication::processEvents();
+    EXPECT_GT(area.columns(), cols);
+    EXPECT_EQ(area.visibleRows().last().size(),
+              6000 % area.columns() == 0 ? area.columns() : 6000 % area.columns());
+}
+
+TEST_F(ByteAreaTest, TakesNoMoreThanItsLimit) {
+    area.setTextLimit(5);
+    area.append("abc");
+    area.append("defg");
+    area.append("h");
+    EXPECT_EQ(area.bytes(), "abcde");
+    area.clear();
+    area.append("xy");
+    EXPECT_EQ(area.bytes(), "xy");
+}
+
+} // namespace
+} // namespace linkterm
