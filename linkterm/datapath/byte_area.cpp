@@ -40,6 +40,13 @@ void ByteArea::clear() {
     updateScrollRange(true);
 }
 
+void ByteArea::setPlainText(const QString& text) {
+    lines_.clear();
+    append(text.toUtf8());
+    if (text.isEmpty())
+        updateScrollRange(true);
+}
+
 void ByteArea::append(const QByteArray& bytes) {
     const qsizetype room = limit_ - lines_.size();
     if (room <= 0 || bytes.isEmpty())

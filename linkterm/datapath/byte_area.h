@@ -12,6 +12,8 @@ namespace linkterm {
 
 class ByteArea : public QAbstractScrollArea, public AreaText {
     Q_OBJECT
+    // The dialog's generic text calls reach the area through this property: UTF-8 in and out.
+    Q_PROPERTY(QString plainText READ plainText WRITE setPlainText USER true)
 public:
     explicit ByteArea(QWidget* parent = nullptr);
 
@@ -21,6 +23,9 @@ public:
     void append(const QByteArray& bytes) override;
     void setTextLimit(qsizetype limit) override { limit_ = limit; }
     qsizetype textLimit() const override { return limit_; }
+
+    QString plainText() const { return QString::fromUtf8(lines_.bytes()); }
+    void setPlainText(const QString& text);
 
     // The text of the rows on screen as they are drawn (marks as their pictures).
     QStringList visibleRows();

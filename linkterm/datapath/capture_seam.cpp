@@ -20,3 +20,25 @@ bool CaptureReceived(const char*, int, CaptureSlot&, bool) {
 }
 
 } // namespace linkterm
+
+namespace linkterm {
+
+// Until the file path keeps an open file here, a slot is empty and a send through it does
+// nothing.
+struct SendFileSlot {};
+
+SendFileSlot& SerialSendFile() {
+    static SendFileSlot slot;
+    return slot;
+}
+
+SendFileSlot& NetSendFile() {
+    static SendFileSlot slot;
+    return slot;
+}
+
+bool HoldsSendFile(const SendFileSlot&) {
+    return false;
+}
+
+} // namespace linkterm

@@ -14,3 +14,16 @@ CaptureSlot& NetCaptureFile();
 bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot, bool hex);
 
 } // namespace linkterm
+
+namespace linkterm {
+
+// The send-file slots of both channels ("发送文件"): the file chosen for sending, or nothing.
+struct SendFileSlot;
+
+SendFileSlot& SerialSendFile();
+SendFileSlot& NetSendFile();
+
+// Whether the slot holds a file to send.
+bool HoldsSendFile(const SendFileSlot& slot);
+
+} // namespace linkterm

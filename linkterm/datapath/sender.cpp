@@ -87,6 +87,8 @@ qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& wr
     while (done < data.size() && run.active()) {
         const int piece = static_cast<int>(std::min<qsizetype>(data.size() - done, plan.chunk));
         const int written = write(data.constData() + done, piece);
+        if (written < 0)
+            break;
         if (written > 0) {
             plan.counted(static_cast<std::uint32_t>(written));
             done += written;

@@ -55,7 +55,8 @@ private:
     std::thread last_;
 };
 
-// Writes bytes and reports how many were taken (0 or less: none).
+// Writes bytes and reports how many were taken: 0 when none could be taken now (tried again
+// after the pause), negative when the destination is gone (the send ends).
 using WriteCall = std::function<int(const char* data, int count)>;
 
 struct SendPlan {
@@ -66,8 +67,8 @@ struct SendPlan {
 
 // Sends data in pieces: with newLine first 0x0D 0x0A (counted as 2 whatever the write says;
 // empty data sends nothing at all), then min(remaining, chunk) bytes per write with a pause after
-// each; a partial write continues where it stopped, a write of 0 is tried again. Stops between
-// pieces when the run is stopped. Returns the data bytes written.
+// each; a partial write continues where it stopped, a write of 0 is tried again, a failed one
+// ends the send. Stops between pieces when the run is stopped. Returns the data bytes written.
 qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& write,
                        const SendPlan& plan, const SendRun& run);
 

@@ -1,0 +1,205 @@
+#include "linkterm/serial/serial_channel.h"
+
+#include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/receive_delivery.h"
+#include "linkterm/datapath/receive_loop.h"
+#include "linkterm/datapath/worker_wait.h"
+#include "linkterm/serial/serial_device.h"
+#include "linkterm/shell/controls.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/serial_device_map.h"
+
+#include <QComboBox>
+
+#include <mutex>
+#include <thread>
+
+namespace linkterm {
+
+namespace {
+
+constexpr int kPortList = 1007;
+constexpr int kBaudList = 1015;
+constexpr int kDataBitsList = 1014;
+constexpr int kParityList = 1016;
+constexpr int kStopBitsList = 1005;
+constexpr int kScanButton = 1008;
+constexpr int kOpenButton = 1009;
+constexpr int kStatus = 1174;
+constexpr int kInterval = 1051;
+constexpr int kLockedWhileOpen[] = {kBaudList,     kParityList, kDataBitsList,
+                                    kStopBitsList, kPortList,   kScanButton};
+
+struct SerialState {
+    std::mutex mutex; // guards link
+    std::shared_ptr<SerialLink> link;
+    std::atomic<bool> open{false};
+    std::atomic<bool> portsFound{false};
+    std::atomic<bool> receiveEnded{true};
+    std::thread receiveThread;
+};
+
+SerialState& state() {
+    static SerialState s;
+    return s;
+}
+
+QComboBox* list(int id) {
+    return qobject_cast<QComboBox*>(Control(id));
+}
+
+void fillList(int id, const QStringList& entries) {
+    if (QComboBox* box = list(id)) {
+        box->clear();
+        box->addItems(entries);
+    }
+}
+
+void warn(const QString& text) {
+    platform::showMessageBox(MainDialog(), text, QStringLiteral("提示"),
+                             platform::MsgIcon::Warning);
+}
+
+class SerialSource : public ReceiveSource {
+public:
+    explicit SerialSource(SerialLink& link) : link_(link) {}
+    int read(char* buffer, int max) override {
+        link_.clearErrors(); // also takes a pending line error away
+        const int waiting = std::min(link_.bytesWaiting(), max);
+        return waiting > 0 ? link_.read(buffer, waiting) : 0;
+    }
+
+private:
+    SerialLink& link_;
+};
+
+} // namespace
+
+bool SerialPortIsOpen() {
+    return state().open.load();
+}
+
+std::shared_ptr<SerialLink> OpenSerialLink() {
+    std::lock_guard lock(state().mutex);
+    return state().link;
+}
+
+void InitSerialSettings() {
+    fillList(kBaudList, BaudRateEntries());
+    fillList(kDataBitsList, DataBitsEntries());
+    fillList(kParityList, ParityEntries());
+    fillList(kStopBitsList, StopBitsEntries());
+    SetControlText(kInterval, QStringLiteral("500"));
+    SetListSelection(kParityList, kDefaultParityIndex);
+    SetListSelection(kBaudList, kDefaultBaudIndex);
+    SetListSelection(kDataBitsList, kDefaultDataBitsIndex);
+    SetListSelection(kStopBitsList, kDefaultStopBitsIndex);
+    for (int area : {1011, 1006})
+        if (auto* a = dynamic_cast<AreaText*>(Control(area)))
+            a->setTextLimit(kPlainTextLimit);
+    ScanSerialPorts();
+}
+
+void ScanSerialPorts() {
+    QComboBox* ports = list(kPortList);
+    if (ports)
+        ports->clear();
+    const auto devices = platform::listSerialDevices();
+    if (!devices) {
+        platform::showMessageBox(nullptr, QStringLiteral("无法获取串口，请确认是否安装并连接串口!"),
+                                 QStringLiteral("错误"));
+        return;
+    }
+    QStringList names;
+    for (const auto& d : *devices)
+        names.append(d.name);
+    state().portsFound.store(!names.isEmpty());
+    if (names.isEmpty())
+        names.append(QStringLiteral("无设备"));
+    if (ports) {
+        ports->addItems(names);
+        ports->setCurrentIndex(0);
+        ports->setFocus();
+    }
+}
+
+void ToggleSerialPort(CaptureSlot& captureSlot) {
+    if (SerialPortIsOpen())
+        CloseSerialPort();
+    else
+        OpenSerialPort(captureSlot);
+}
+
+void OpenSerialPort(CaptureSlot&) {
+    SerialState& s = state();
+    if (!s.portsFound.load()) {
+        warn(QStringLiteral("未发现可用串口设备，打开失败！"));
+        return;
+    }
+    const QString name = GetControlText(kPortList);
+    const auto path = platform::serialDevicePath(ComNumberOf(name));
+    const auto choice =
+        LineChoiceOf(GetControlText(kBaudList), GetListSelection(kDataBitsList),
+                     GetListSelection(kParityList), GetListSelection(kStopBitsList));
+    if (!path) {
+        warn(QStringLiteral("串口不存在或者被占用！"));
+        return;
+    }
+    if (!choice) {
+        warn(QStringLiteral("串口配置失败!"));
+        return;
+    }
+    SerialOpenResult opened = OpenSerialDevice(*path, *choice);
+    if (opened.outcome == SerialOpenOutcome::Unavailable) {
+        warn(QStringLiteral("串口不存在或者被占用！"));
+        return;
+    }
+    if (opened.outcome == SerialOpenOutcome::Refused) {
+        warn(QStringLiteral("串口配置失败!"));
+        return;
+    }
+    SetControlText(kOpenButton, QStringLiteral("关闭"));
+    SetControlText(kStatus, QStringLiteral("串口状态：串口%1已打开").arg(name));
+    {
+        std::lock_guard lock(s.mutex);
+        s.link = opened.link;
+    }
+    s.open.store(true);
+    for (int id : kLockedWhileOpen)
+        EnableControl(id, false);
+    s.receiveEnded.store(false);
+    s.receiveThread = std::thread([link = opened.link, &s] {
+        SerialReceiveLoop(*link, s.open);
+        s.receiveEnded.store(true);
+    });
+}
+
+void CloseSerialPort() {
+    SerialState& s = state();
+    if (!s.open.exchange(false))
+        return;
+    // The thread finishes the chunk in hand (its display step runs here meanwhile) and leaves;
+    // only then is the port let go, so no read meets a closed device.
+    WaitOnUiThreadUntil([&] { return s.receiveEnded.load(); });
+    if (s.receiveThread.joinable())
+        s.receiveThread.join();
+    SetControlText(kOpenButton, QStringLiteral("打开"));
+    SetControlText(kStatus, QStringLiteral("串口状态：串口已关闭"));
+    {
+        std::lock_guard lock(s.mutex);
+        s.link.reset();
+    }
+    for (int id : kLockedWhileOpen)
+        EnableControl(id, true);
+}
+
+void SerialReceiveLoop(SerialLink& link, const std::atomic<bool>& running) {
+    SerialSource source(link);
+    RunReceiveLoop(
+        source, running, 512,
+        [](const char* bytes, int count) { DeliverReceived(SerialReceiveChannel(), bytes, count); },
+        [](unsigned ms) { platform::sleepMs(ms); });
+}
+
+} // namespace linkterm

@@ -1,0 +1,49 @@
+#pragma once
+// The serial side of the terminal: the setting lists, the port scan, opening and closing the
+// port, and the serial receive thread. Everything here runs on the user-interface thread,
+// except the receive loop itself.
+
+#include "linkterm/serial/serial_settings.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <memory>
+
+namespace linkterm {
+
+struct CaptureSlot;
+
+// The open port as the receive thread and the senders use it. Held by shared pointer: a close
+// lets go of the channel's reference, and the device is closed (its original line settings
+// restored) when the last user has let go too.
+class SerialLink {
+public:
+    virtual ~SerialLink() = default;
+    // Queries and clears the line's error state; false when the device refuses.
+    virtual bool clearErrors() = 0;
+    virtual int bytesWaiting() = 0;
+    // Reads up to max bytes that are waiting, without waiting for more.
+    virtual int read(char* buffer, int max) = 0;
+    // Writes and returns the bytes taken (0 when none, negative on an error of the device).
+    virtual int write(const char* data, int count) = 0;
+};
+
+// SerialPortOpen: true from a successful open until the close.
+bool SerialPortIsOpen();
+// The open port, or nullptr.
+std::shared_ptr<SerialLink> OpenSerialLink();
+
+void InitSerialSettings();
+void ScanSerialPorts();
+void ToggleSerialPort(CaptureSlot& captureSlot);
+void OpenSerialPort(CaptureSlot& captureSlot);
+// Stops the receive thread (it finishes the chunk in hand), then closes the port. Does nothing
+// when the port is not open.
+void CloseSerialPort();
+
+// The serial receive thread's procedure: reads what waits in the port's queue, at most 512
+// bytes a read, while the port stays open.
+void SerialReceiveLoop(SerialLink& link, const std::atomic<bool>& running);
+
+} // namespace linkterm

@@ -1,0 +1,81 @@
+#include "linkterm/serial/serial_device.h"
+
+#include "platform/serial_port.h"
+
+namespace linkterm {
+
+namespace {
+
+class PortLink : public SerialLink {
+public:
+    platform::SerialPort port;
+
+    bool clearErrors() override {
+        if (!port.isOpen())
+            return false;
+        return !port.errorState().deviceGone;
+    }
+    int bytesWaiting() override { return port.bytesWaiting(); }
+    int read(char* buffer, int max) override {
+        return max > 0 ? static_cast<int>(port.read(buffer, static_cast<std::size_t>(max))) : 0;
+    }
+    int write(const char* data, int count) override {
+        return count > 0 ? static_cast<int>(port.write(data, static_cast<std::size_t>(count))) : 0;
+    }
+};
+
+platform::SerialParity parityOf(SerialParity p) {
+    switch (p) {
+    case SerialParity::Odd:
+        return platform::SerialParity::Odd;
+    case SerialParity::Even:
+        return platform::SerialParity::Even;
+    case SerialParity::Mark:
+        return platform::SerialParity::Mark;
+    case SerialParity::Space:
+        return platform::SerialParity::Space;
+    case SerialParity::None:
+        break;
+    }
+    return platform::SerialParity::None;
+}
+
+platform::SerialStopBits stopBitsOf(SerialStopBits s) {
+    switch (s) {
+    case SerialStopBits::OneAndHalf:
+        return platform::SerialStopBits::OneAndHalf;
+    case SerialStopBits::Two:
+        return platform::SerialStopBits::Two;
+    case SerialStopBits::One:
+        break;
+    }
+    return platform::SerialStopBits::One;
+}
+
+} // namespace
+
+SerialOpenResult OpenSerialDevice(const QString& path, const SerialLineChoice& choice) {
+    auto link = std::make_shared<PortLink>();
+    if (link->port.open(path) != platform::SerialOpenResult::Ok)
+        return {SerialOpenOutcome::Unavailable, nullptr};
+    // The receive thread asks only for the bytes already waiting, so a read returns at once;
+    // these time-outs bound a read that finds fewer than it was told.
+    link->port.setReadTimeouts({1000, 500, 5000});
+    // A write may take 5 s per byte, plus one second, before it gives up.
+    link->port.setWriteTimeouts({5000, 1000});
+    platform::SerialLineSettings settings;
+    settings.baudRate = static_cast<std::uint32_t>(choice.baudRate);
+    settings.dataBits = choice.dataBits;
+    settings.parity = parityOf(choice.parity);
+    settings.stopBits = stopBitsOf(choice.stopBits);
+    // Flow control stays as the device had it when it was opened.
+    if (const auto current = link->port.settings())
+        settings.flowControl = current->flowControl;
+    if (!link->port.apply(settings)) {
+        link->port.close();
+        return {SerialOpenOutcome::Refused, nullptr};
+    }
+    return {SerialOpenOutcome::Opened, link};
+}
+
+} // namespace linkterm

@@ -1,0 +1,29 @@
+#pragma once
+// The serial send path: "发送" starts or stops the serial sender, which sends the send area
+// (or the chosen file) once or every interval.
+
+#include "linkterm/datapath/sender.h"
+
+namespace linkterm {
+
+struct SendFileSlot;
+
+void OnSerialSendButton(SendFileSlot& fileSlot);
+// job: the send-file slot when "发送文件" is ticked, else nullptr.
+void StartSerialSender(SendFileSlot* job);
+void StopSerialSender();
+// SerialSending: a serial sender run is active.
+bool SerialSending();
+
+// The sender thread's procedure: one send, or one every interval until the run is stopped.
+void SerialSender(SendFileSlot* job, SendRun& run);
+// Sends the send area once.
+void SerialSendOnce(const SendRun& run);
+
+// Sends the file of the slot once (the file path's part).
+void SerialSendFileOnce(SendFileSlot& slot, const SendRun& run);
+
+// Stops the sender and waits for its thread (exit).
+void ShutdownSerialSender();
+
+} // namespace linkterm
