@@ -16,8 +16,9 @@ struct DecodeResult {
     std::optional<QString> monitorEcho; // "接收: " CR LF and the answer's monitor text
 };
 
-// Nothing (nullopt) when the answer is dropped (fewer than 3 bytes or a wrong CRC). The window
-// does not call this while PendingKind is -1.
+// Nothing (nullopt) when the answer is dropped (fewer than 3 bytes or a wrong CRC), and while
+// PendingKind is -1 (the window does not call it then). Values are read at fixed positions of
+// the whole answer, CRC included; a field whose bytes the answer does not reach gets no update.
 // Tenths are written with the decimal separator of the user's locale (QLocale::system()).
 std::optional<DecodeResult> DecodeAnswer(std::int32_t PendingKind, const ByteArray& answer,
                                          std::uint16_t resetGuardValue);
