@@ -1,5 +1,6 @@
 #include "linkterm/app/register_all_parts.h"
 
+#include "linkterm/serial/serial_commands.h"
 #include "linkterm/shell/shell_commands.h"
 
 namespace linkterm {
@@ -9,6 +10,7 @@ void RegisterAllParts() {
     RegisterShellCommands();
     // Each further part adds its Register...() call here, in the order its start steps run:
     // the serial side, the network side, the data paths, the ping tool.
+    RegisterSerialChannel();
 }
 
 } // namespace linkterm

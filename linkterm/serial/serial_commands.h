@@ -4,8 +4,8 @@
 
 namespace linkterm {
 
-// Registers 1008 "扫描", 1009 "打开"/"关闭", 1023 "发送", 1067 "循环发送" and the receive areas'
-// commands, and the exit step that stops the sender and closes the port.
+// Registers the start step (InitSerialSettings), 1008 "扫描", 1009 "打开"/"关闭", 1023 "发送",
+// the receive areas' commands, and the exit step that stops the sender and closes the port.
 void RegisterSerialChannel();
 
 } // namespace linkterm
