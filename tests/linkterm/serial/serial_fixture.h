@@ -1,0 +1,88 @@
+#pragma once
+// The terminal's main dialog with the serial side connected, a pseudo-terminal registered in
+// the device map as COM3, and every message box recorded.
+
+#include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/datapath/zero_marks.h"
+#include "linkterm/serial/serial_channel.h"
+#include "linkterm/serial/serial_commands.h"
+#include "linkterm/serial/serial_send.h"
+#include "linkterm/shell/controls.h"
+#include "linkterm/shell/dispatch.h"
+#include "linkterm/shell/main_dialog.h"
+#include "linkterm/shell/shell_commands.h"
+#include "platform/message_box.h"
+#include "platform/serial_device_map.h"
+#include "tests/support/fixtures/pty_pair.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace serialtest {
+
+// Runs the window's pending calls until pred holds or timeoutMs passed (a generous bound for
+// "it happened at all", never a measured time).
+inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+struct SerialChannelTest : testing::Test {
+    platform::MessageBoxRecorder boxes;
+    testsupport::PtyPair pty;
+    std::unique_ptr<QDialog> dialog;
+
+    void SetUp() override {
+        ASSERT_TRUE(pty.ok());
+        platform::setSerialDiscoveryForTesting(
+            [] { return std::vector<platform::DiscoveredSerialPort>{}; });
+        QFile::remove(platform::serialDeviceMapFile());
+        ASSERT_EQ(platform::registerSerialDevice(pty.slavePath(), 3), 3);
+        linkterm::ClearZeroMarks(*linkterm::ZeroMarksOf(1011));
+        linkterm::ClearZeroMarks(*linkterm::ZeroMarksOf(1006));
+        linkterm::ClearDispatch();
+        linkterm::RegisterShellCommands();
+        linkterm::RegisterSerialChannel();
+        dialog = linkterm::CreateMainDialog();
+        dialog->show();
+        QApplication::processEvents();
+        linkterm::ResetSerialCounters();
+    }
+    void TearDown() override {
+        linkterm::ShutdownSerialSender();
+        linkterm::CloseSerialPort();
+        dialog.reset();
+        linkterm::ClearDispatch();
+        platform::setSerialDiscoveryForTesting({});
+    }
+
+    // A click as the user gives it: a box toggles, then the dispatch runs.
+    void click(int id) { static_cast<QAbstractButton*>(linkterm::Control(id))->click(); }
+    void openPort() {
+        click(1009);
+        ASSERT_TRUE(linkterm::SerialPortIsOpen()) << boxes.texts().size();
+    }
+    linkterm::AreaText& receiveArea() {
+        return *dynamic_cast<linkterm::AreaText*>(linkterm::Control(1011));
+    }
+    QString counter(int id) { return linkterm::GetControlText(id); }
+};
+
+} // namespace serialtest
