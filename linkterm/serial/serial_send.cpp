@@ -98,8 +98,9 @@ void SerialSender(SendFileSlot* job, SendRun& run) {
                 return;
             continue;
         }
-        run.finish();
+        // The caption first: once the flag is clear a new start may set its own caption.
         SetControlText(kSendButton, QStringLiteral("发送"));
+        run.finish();
         return;
     }
 }

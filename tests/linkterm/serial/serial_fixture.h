@@ -83,6 +83,30 @@ struct SerialChannelTest : testing::Test {
         return *dynamic_cast<linkterm::AreaText*>(linkterm::Control(1011));
     }
     QString counter(int id) { return linkterm::GetControlText(id); }
+
+    // What the terminal wrote to the device, read while the window keeps running (the sender
+    // reaches the window while it sends): until count bytes came or timeoutMs passed.
+    QByteArray sent(int count, int timeoutMs = 10000) {
+        QByteArray out;
+        waitFor(
+            [&] {
+                out.append(pty.readAvailable(0));
+                return out.size() >= count;
+            },
+            timeoutMs);
+        return out;
+    }
+    // Everything written within ms (for "nothing more comes").
+    QByteArray sentWithin(int ms) {
+        QByteArray out;
+        waitFor(
+            [&] {
+                out.append(pty.readAvailable(0));
+                return false;
+            },
+            ms);
+        return out;
+    }
 };
 
 } // namespace serialtest

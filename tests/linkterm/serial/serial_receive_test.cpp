@@ -1,0 +1,133 @@
+// What arrives on the open port reaches the receive area and the counter.
+
+#include "serial_fixture.h"
+
+#include "linkterm/datapath/hex_text.h"
+
+#include <atomic>
+#include <thread>
+
+namespace serialtest {
+namespace {
+
+using namespace linkterm;
+
+QByteArray allByteValues() {
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(static_cast<char>(i));
+    return b;
+}
+
+TEST_F(SerialChannelTest, BytesFromTheOtherSideAppearInTheAreaAndTheCounter) {
+    openPort();
+    ASSERT_TRUE(pty.write("hello \xE4\xB8\xAD\r\n"));
+    ASSERT_TRUE(waitFor([&] { return counter(1074) == "11"; })) << counter(1074).toStdString();
+    EXPECT_EQ(receiveArea().bytes(), "hello \xE4\xB8\xAD\r\n");
+    EXPECT_EQ(SerialRecvCount().value(), 11u);
+}
+
+TEST_F(SerialChannelTest, AZeroByteShowsAsAMarkAndTurnsIntoZeroInHexadecimal) {
+    openPort();
+    ASSERT_TRUE(pty.write(QByteArray("\x41\x00\x42\x07", 4)));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 4; }));
+    EXPECT_EQ(receiveArea().bytes(), QByteArray("A\x07"
+                                                "B\x07",
+                                                4));
+    EXPECT_EQ(ZeroMarksOf(1011)->positions(), std::vector<std::uint32_t>{1});
+    click(1056);
+    EXPECT_EQ(receiveArea().bytes(), "41 00 42 07 ");
+    // Later chunks continue the hexadecimal line.
+    ASSERT_TRUE(pty.write("\x01\x02"));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 18; }));
+    EXPECT_EQ(receiveArea().bytes(), "41 00 42 07 01 02 ");
+}
+
+TEST_F(SerialChannelTest, AllByteValuesSurviveTheTripToHexadecimalAndBack) {
+    openPort();
+    ASSERT_TRUE(pty.write(allByteValues()));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 256; }));
+    const QByteArray shown = receiveArea().bytes();
+    QByteArray expected = allByteValues();
+    expected[0] = '\x07';
+    EXPECT_EQ(shown, expected);
+    click(1056);
+    QByteArray hex;
+    AppendHexPairs(hex, allByteValues().constData(), 256);
+    EXPECT_EQ(receiveArea().bytes(), hex);
+    click(1056);
+    EXPECT_EQ(receiveArea().bytes(), shown);
+    EXPECT_EQ(ZeroMarksOf(1011)->positions(), std::vector<std::uint32_t>{0});
+}
+
+TEST_F(SerialChannelTest, TwoThousandBytesInHexadecimalModeGiveSixThousandCharacters) {
+    click(1056);
+    openPort();
+    QByteArray data;
+    for (int i = 0; i < 2000; ++i)
+        data.append(static_cast<char>(i % 251));
+    ASSERT_TRUE(pty.write(data));
+    ASSERT_TRUE(waitFor([&] { return counter(1074) == "2000"; }));
+    QByteArray hex;
+    AppendHexPairs(hex, data.constData(), data.size());
+    EXPECT_EQ(receiveArea().length(), 6000);
+    EXPECT_EQ(receiveArea().bytes(), hex);
+}
+
+TEST_F(SerialChannelTest, StoppedDisplayStillCountsAndClearRestartsTheMarks) {
+    openPort();
+    click(1057); // "停止显示"
+    EXPECT_FALSE(IsControlEnabled(1056));
+    ASSERT_TRUE(pty.write("dropped"));
+    ASSERT_TRUE(waitFor([&] { return counter(1074) == "7"; }));
+    EXPECT_EQ(receiveArea().length(), 0);
+    click(1057);
+    ASSERT_TRUE(pty.write("ab"));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 2; }));
+    click(1039); // "清空显示"
+    EXPECT_EQ(receiveArea().length(), 0);
+    ASSERT_TRUE(pty.write(QByteArray("\x00z", 2)));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 2; }));
+    EXPECT_EQ(ZeroMarksOf(1011)->positions(), std::vector<std::uint32_t>{0});
+    click(1071); // "清除"
+    EXPECT_EQ(counter(1074), "0");
+    EXPECT_EQ(counter(1077), "0");
+}
+
+TEST_F(SerialChannelTest, CountersWrapAsUnsigned32BitNumbers) {
+    SerialRecvCount().add(4294967295u);
+    openPort();
+    ASSERT_TRUE(pty.write("x"));
+    ASSERT_TRUE(waitFor([&] { return counter(1074) == "0"; })) << counter(1074).toStdString();
+}
+
+TEST_F(SerialChannelTest, ClosingWhileDataFlowsEndsTheThreadAndKeepsTheCounters) {
+    openPort();
+    std::atomic<bool> flooding{true};
+    std::thread writer([&] {
+        const QByteArray chunk(300, 'f');
+        while (flooding.load())
+            pty.write(chunk);
+    });
+    ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() > 3000; }));
+    click(1009);
+    EXPECT_FALSE(SerialPortIsOpen());
+    const std::uint32_t atClose = SerialRecvCount().value();
+    const qsizetype shownAtClose = receiveArea().length();
+    // Every counted byte was shown: the chunk in hand was finished before the thread left.
+    EXPECT_EQ(static_cast<qsizetype>(atClose), shownAtClose);
+    EXPECT_EQ(counter(1074), QString::number(atClose));
+    QThread::msleep(50);
+    QApplication::processEvents();
+    EXPECT_EQ(SerialRecvCount().value(), atClose); // no thread reads any more
+    flooding.store(false);
+    writer.join();
+    pty.readAvailable(50);
+
+    openPort(); // a fresh thread, the same totals
+    ASSERT_TRUE(pty.write("more"));
+    EXPECT_TRUE(waitFor([&] { return SerialRecvCount().value() == atClose + 4; }));
+}
+
+} // namespace
+} // namespace serialtest

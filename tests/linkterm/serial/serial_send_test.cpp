@@ -1,0 +1,136 @@
+// The send area goes out on the open port, once or every interval.
+
+#include "serial_fixture.h"
+
+namespace serialtest {
+namespace {
+
+using namespace linkterm;
+
+TEST_F(SerialChannelTest, ASingleSendWritesTheAreaCountsItAndEndsByItself) {
+    openPort();
+    QByteArray text;
+    for (int i = 0; i < 1000; ++i)
+        text.append(static_cast<char>('a' + i % 26));
+    SetControlText(1006, QString::fromLatin1(text));
+    click(1023);
+    EXPECT_EQ(sent(1000), text);
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+    EXPECT_EQ(counter(1077), "1000");
+    EXPECT_EQ(GetControlText(1023), "发送");
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(SerialChannelTest, TheNewLineGoesFirstAndAnEmptyAreaSendsNothing) {
+    openPort();
+    click(1139); // "发送新行"
+    SetControlText(1006, QStringLiteral("中文"));
+    click(1023);
+    EXPECT_EQ(sent(8), "\r\n\xE4\xB8\xAD\xE6\x96\x87");
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+    EXPECT_EQ(counter(1077), "8");
+
+    SetControlText(1006, QString());
+    click(1023);
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+    EXPECT_EQ(sentWithin(100), QByteArray());
+    EXPECT_EQ(counter(1077), "8");
+}
+
+TEST_F(SerialChannelTest, HexadecimalTextAndMarkedZerosAreSentAsTheBytesTheyStandFor) {
+    openPort();
+    SetControlChecked(1065, true);
+    SetControlText(1006, QStringLiteral("31 0 ff 123"));
+    click(1023);
+    EXPECT_EQ(sent(4).toHex(' '), "31 00 ff 12");
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+
+    SetControlChecked(1065, false);
+    SetControlText(1006, QString::fromLatin1("a\x07"
+                                             "b\x07",
+                                             4));
+    AppendZeroMark(*ZeroMarksOf(1006), 1);
+    click(1023);
+    EXPECT_EQ(sent(4), QByteArray("a\x00"
+                                  "b\x07",
+                                  4));
+}
+
+TEST_F(SerialChannelTest, RepeatedSendingGoesOnUntilStopped) {
+    openPort();
+    SetControlText(1006, QStringLiteral("ping"));
+    SetControlText(1051, QStringLiteral("20"));
+    click(1067); // "循环发送"
+    EXPECT_EQ(GetControlText(1023), "开始发送");
+    click(1023);
+    EXPECT_EQ(GetControlText(1023), "停止发送");
+    EXPECT_FALSE(IsControlEnabled(1067));
+    EXPECT_FALSE(IsControlEnabled(1138));
+    EXPECT_EQ(sent(12), "pingpingping");
+    click(1023);
+    EXPECT_FALSE(SerialSending());
+    EXPECT_EQ(GetControlText(1023), "开始发送");
+    EXPECT_TRUE(IsControlEnabled(1067));
+    EXPECT_TRUE(IsControlEnabled(1138));
+    ShutdownSerialSender(); // the stopped run has ended
+    sentWithin(20);
+    EXPECT_EQ(sentWithin(200), QByteArray()); // ten intervals without a send
+}
+
+// The stopped run sits in a pause of a minute; the new start must neither wait for that pause
+// nor leave the old run sending beside it.
+TEST_F(SerialChannelTest, ARestartDuringALongPauseSendsAtOnceWithOneSender) {
+    openPort();
+    SetControlText(1006, QStringLiteral("x"));
+    SetControlText(1051, QStringLiteral("60000"));
+    click(1067);
+    click(1023);
+    EXPECT_EQ(sent(1), "x");
+    click(1023); // stop
+    click(1023); // start again
+    EXPECT_EQ(sent(1), "x");
+    EXPECT_EQ(sentWithin(200), QByteArray());
+    EXPECT_EQ(counter(1077), "2");
+}
+
+TEST_F(SerialChannelTest, SendRefusalsAreWarnedAbout) {
+    SetControlText(1006, QStringLiteral("data"));
+    click(1023); // port closed
+    click(1067);
+    SetControlText(1051, QString());
+    click(1023); // interval empty with "循环发送"
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text, "串口未打开，无法发送数据");
+    EXPECT_EQ(boxes.shown()[1].text, "时间间隔值不能为 \"0\" ！");
+    for (const auto& b : boxes.shown()) {
+        EXPECT_EQ(b.title, "警告");
+        EXPECT_EQ(b.icon, platform::MsgIcon::Warning);
+    }
+    EXPECT_FALSE(SerialSending());
+
+    // A periodic run whose port is closed under it reports each send and keeps running.
+    boxes.clear();
+    SetControlText(1051, QStringLiteral("10"));
+    openPort();
+    click(1023);
+    EXPECT_EQ(sent(4), "data");
+    click(1009);
+    ASSERT_TRUE(waitFor([&] { return boxes.texts().size() >= 2; }));
+    EXPECT_EQ(boxes.texts()[0], "未连接串口，无法发送数据");
+    EXPECT_TRUE(SerialSending());
+    click(1023);
+    EXPECT_FALSE(SerialSending());
+}
+
+TEST_F(SerialChannelTest, AnUncheckedRepeatWithAnEmptyIntervalSendsOnceWithoutAMessage) {
+    openPort();
+    SetControlText(1006, QStringLiteral("once"));
+    SetControlText(1051, QString());
+    click(1023);
+    EXPECT_EQ(sent(4), "once");
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+} // namespace
+} // namespace serialtest
