@@ -90,9 +90,11 @@ QString ByteArea::rowText(const ByteLines::Row& row) const {
     for (qsizetype pos = row.begin; pos < row.end;) {
         if (!decodeGlyph(d.constData(), d.size(), pos, g))
             break;
-        pos += g.bytes;
-        if (g.kind == Glyph::Kind::Char || g.kind == Glyph::Kind::Mark)
+        if (g.kind == Glyph::Kind::Char)
             text.append(QString::fromUcs4(&g.codePoint, 1));
+        else if (g.kind == Glyph::Kind::Mark)
+            text.append(markLabel(g, static_cast<unsigned char>(d[pos])));
+        pos += g.bytes;
     }
     return text;
 }
@@ -108,7 +110,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QFontMetrics fm(font());
     const QColor textColor = palette().color(QPalette::Text);
-    const QColor markColor(0xB0, 0x30, 0x30);
+    const QColor markColor(0xFF, 0xFF, 0xFF);
+    const QColor markBack(0xA0, 0x40, 0x40);
     const QByteArray& d = lines_.bytes();
     const auto rows = lines_.rows(verticalScrollBar()->value(), visibleRowCount() + 1, columns());
     int y = kMargin + fm.ascent();
@@ -129,18 +132,25 @@ void ByteArea::paintEvent(QPaintEvent*) {
         for (qsizetype pos = row.begin; pos < row.end;) {
             if (!decodeGlyph(d.constData(), d.size(), pos, g))
                 break;
+            const auto first = static_cast<unsigned char>(d[pos]);
             pos += g.bytes;
             if (g.cells == 0)
                 continue;
+            const int x = kMargin + cell * cellWidth_;
             if (g.kind == Glyph::Kind::Char && g.cells == 1 && g.codePoint < 0x80) {
                 if (run.isEmpty())
                     runCell = cell;
                 run.append(QChar(static_cast<char16_t>(g.codePoint)));
+            } else if (isMarkGlyph(g)) {
+                // A mark stands out from text that happens to read the same: its own colours.
+                flush();
+                painter.fillRect(x, y - fm.ascent(), 2 * cellWidth_, fm.height(), markBack);
+                painter.setPen(markColor);
+                painter.drawText(x, y, markLabel(g, first));
             } else {
                 flush();
-                painter.setPen(isMarkGlyph(g) ? markColor : textColor);
-                painter.drawText(kMargin + cell * cellWidth_, y,
-                                 QString::fromUcs4(&g.codePoint, 1));
+                painter.setPen(textColor);
+                painter.drawText(x, y, QString::fromUcs4(&g.codePoint, 1));
             }
             cell += g.cells;
         }

@@ -19,7 +19,7 @@ bool isWide(char32_t c) {
 }
 
 Glyph mark(char32_t picture, int bytes = 1) {
-    return Glyph{Glyph::Kind::Mark, picture, bytes, 1};
+    return Glyph{Glyph::Kind::Mark, picture, bytes, 2};
 }
 
 } // namespace
@@ -79,11 +79,22 @@ bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph) 
         cp = (cp << 6) | (c & 0x3F);
     }
     if (cp < 0xA0) { // C1 control characters
-        glyph = mark(0xFFFD, length);
+        glyph = mark(cp, length);
         return true;
     }
     glyph = Glyph{Glyph::Kind::Char, cp, length, isWide(cp) ? 2 : 1};
     return true;
+}
+
+QString markLabel(const Glyph& glyph, unsigned char firstByte) {
+    static const char digits[] = "0123456789ABCDEF";
+    const char32_t cp = glyph.codePoint;
+    if (cp >= 0x2400 && cp < 0x2420)
+        return QStringLiteral("^") + QLatin1Char(static_cast<char>(0x40 + (cp - 0x2400)));
+    if (cp == 0x2421)
+        return QStringLiteral("^?");
+    const unsigned v = cp < 0x100 ? static_cast<unsigned>(cp) : firstByte;
+    return QString(QLatin1Char(digits[v >> 4])) + QLatin1Char(digits[v & 0xF]);
 }
 
 void ByteLines::clear() {

@@ -4,11 +4,12 @@
 // never the size of the text.
 //
 // Bytes are shown on a grid of character cells: valid UTF-8 as its characters (wide East Asian
-// characters take two cells), control characters as their visible pictures, bytes that are not
-// valid UTF-8 as a replacement mark. LF ends a line (a CR right before it is not shown); the
-// bytes themselves are never changed.
+// characters take two cells); control characters and bytes that are not valid UTF-8 as marks of
+// two cells, the caret form (^@ for 0x00, ^G for 0x07) or the byte's two hexadecimal digits.
+// LF ends a line (a CR right before it is not shown); the bytes themselves are never changed.
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
@@ -18,7 +19,8 @@ namespace linkterm {
 struct Glyph {
     enum class Kind { Char, Mark, Break, Hidden };
     Kind kind = Kind::Char;
-    char32_t codePoint = 0; // what to draw (Char, Mark)
+    char32_t codePoint = 0; // Char: the character; Mark: U+2400 + control byte, U+2421 for
+                            // DEL, the C1 code point, or U+FFFD for an invalid byte
     int bytes = 1;
     int cells = 1;
 };
@@ -26,6 +28,9 @@ struct Glyph {
 // The glyph at pos. Returns false when it cannot be decided yet: an incomplete UTF-8 sequence
 // or a CR at the end of the data (the next chunk may complete it).
 bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph);
+
+// The two characters a mark shows; firstByte is the glyph's first byte.
+QString markLabel(const Glyph& glyph, unsigned char firstByte);
 
 class ByteLines {
 public:

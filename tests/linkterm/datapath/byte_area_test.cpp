@@ -24,7 +24,7 @@ TEST_F(ByteAreaTest, ShowsTextControlCharactersAndChineseWithoutChangingAByte) {
     ZeroMarkList marks;
     const QByteArray received("\x41\x00\x42 \xE4\xB8\xAD\xE6\x96\x87 \xFF\x01", 13);
     ShowReceivedIn(area, marks, false, received.constData(), received.size());
-    EXPECT_EQ(area.visibleRows().value(0), QString::fromUtf8("A\u2407B 中文 \uFFFD\u2401"));
+    EXPECT_EQ(area.visibleRows().value(0), QString::fromUtf8("A^GB 中文 FF^A"));
     ConvertArea(area, marks, AreaDirection::ToHex);
     EXPECT_EQ(area.bytes(), "41 00 42 20 E4 B8 AD E6 96 87 20 FF 01 ");
     ConvertArea(area, marks, AreaDirection::ToText);

@@ -19,16 +19,17 @@ TEST(DecodeGlyph, ShowsEveryByteAsACharacterOrAVisibleMark) {
         {"A", K::Char, U'A', 1, 1},
         {"\xE4\xB8\xAD", K::Char, U'中', 3, 2}, // Chinese takes two cells
         {"\xC3\xA9", K::Char, U'é', 2, 1},
-        {QByteArray("\x00", 1), K::Mark, 0x2400, 1, 1},
-        {"\x07", K::Mark, 0x2407, 1, 1},
-        {"\x7F", K::Mark, 0x2421, 1, 1},
-        {"\xFF", K::Mark, 0xFFFD, 1, 1},         // never valid in UTF-8
-        {"\xC0\x80", K::Mark, 0xFFFD, 1, 1},     // overlong
-        {"\xED\xA0\x80", K::Mark, 0xFFFD, 1, 1}, // surrogate
-        {"\xE4\x41", K::Mark, 0xFFFD, 1, 1},     // broken sequence: one mark, then 'A'
+        {QByteArray("\x00", 1), K::Mark, 0x2400, 1, 2},
+        {"\x07", K::Mark, 0x2407, 1, 2},
+        {"\x7F", K::Mark, 0x2421, 1, 2},
+        {"\xFF", K::Mark, 0xFFFD, 1, 2},         // never valid in UTF-8
+        {"\xC0\x80", K::Mark, 0xFFFD, 1, 2},     // overlong
+        {"\xED\xA0\x80", K::Mark, 0xFFFD, 1, 2}, // surrogate
+        {"\xE4\x41", K::Mark, 0xFFFD, 1, 2},     // broken sequence: one mark, then 'A'
         {"\r\n", K::Hidden, 0, 1, 0},
-        {"\rx", K::Mark, 0x240D, 1, 1}, // a lone CR stays visible
+        {"\rx", K::Mark, 0x240D, 1, 2}, // a lone CR stays visible
         {"\n", K::Break, 0, 1, 0},
+        {"\xC2\x85", K::Mark, 0x85, 2, 2}, // C1 control
     };
     for (const auto& c : cases) {
         Glyph g;
