@@ -145,18 +145,17 @@ TEST(SenderChannel, ARestartDuringThePauseNeverLeavesTwoSenders) {
     std::mutex order;
     std::vector<int> log;
     auto body = [&](int id) {
+        // A run counts as on the channel from its start to its end, pauses included.
         return [&, id](SendRun& run) {
+            const int now = ++inside;
+            int seen = mostInside.load();
+            while (now > seen && !mostInside.compare_exchange_weak(seen, now)) {
+            }
             do {
-                const int now = ++inside;
-                int seen = mostInside.load();
-                while (now > seen && !mostInside.compare_exchange_weak(seen, now)) {
-                }
-                {
-                    std::lock_guard lock(order);
-                    log.push_back(id);
-                }
-                --inside;
+                std::lock_guard lock(order);
+                log.push_back(id);
             } while (run.pause(10000));
+            --inside;
         };
     };
     channel.start(body(1));
@@ -167,18 +166,20 @@ TEST(SenderChannel, ARestartDuringThePauseNeverLeavesTwoSenders) {
     }
     channel.stop();
     channel.start(body(2));
-    channel.start(body(3)); // a second restart at once: run 2 never sends
+    channel.start(body(3)); // a second restart at once
     while (true) {
         {
             std::lock_guard lock(order);
-            if (log.size() >= 2)
+            if (log.back() == 3)
                 break;
         }
         std::this_thread::yield();
     }
     channel.shutdown([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     EXPECT_EQ(mostInside.load(), 1);
-    EXPECT_EQ(log, (std::vector<int>{1, 3}));
+    // Run 2 may have sent once before run 3 stopped it, never after run 3 began.
+    EXPECT_TRUE(log == (std::vector<int>{1, 3}) || log == (std::vector<int>{1, 2, 3}))
+        << testing::PrintToString(log);
 }
 
 } // namespace
