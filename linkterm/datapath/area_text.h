@@ -20,6 +20,8 @@ public:
     virtual void append(const QByteArray& bytes) = 0;
     virtual void setTextLimit(qsizetype limit) = 0;
     virtual qsizetype textLimit() const = 0;
+    // The text is now hexadecimal pairs (or no longer): a view may keep pairs whole on a row.
+    virtual void setHexLayout(bool) {}
 };
 
 } // namespace linkterm

@@ -55,9 +55,16 @@ void ByteArea::append(const QByteArray& bytes) {
     updateScrollRange(true);
 }
 
+void ByteArea::setHexLayout(bool on) {
+    hexLayout_ = on;
+    updateScrollRange(true);
+}
+
 int ByteArea::columns() const {
     // One cell is kept free at the right for a wide character that starts in the last cell.
-    return std::max(1, (viewport()->width() - 2 * kMargin) / cellWidth_ - 1);
+    const int cols = std::max(1, (viewport()->width() - 2 * kMargin) / cellWidth_ - 1);
+    // Hexadecimal text wraps between pairs ("%02X " takes three cells).
+    return hexLayout_ && cols >= 3 ? cols - cols % 3 : cols;
 }
 
 int ByteArea::visibleRowCount() const {

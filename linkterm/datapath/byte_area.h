@@ -23,6 +23,7 @@ public:
     void append(const QByteArray& bytes) override;
     void setTextLimit(qsizetype limit) override { limit_ = limit; }
     qsizetype textLimit() const override { return limit_; }
+    void setHexLayout(bool on) override;
 
     QString plainText() const { return QString::fromUtf8(lines_.bytes()); }
     void setPlainText(const QString& text);
@@ -43,6 +44,7 @@ private:
 
     ByteLines lines_;
     qsizetype limit_ = kPlainTextLimit;
+    bool hexLayout_ = false;
     int cellWidth_ = 8;
     int rowHeight_ = 16;
 };

@@ -133,6 +133,7 @@ QByteArray ParseHexText(const QByteArray& text) {
 void ConvertArea(AreaText& area, ZeroMarkList& marks, AreaDirection direction) {
     const QByteArray text = area.bytes();
     area.clear();
+    area.setHexLayout(direction == AreaDirection::ToHex);
     if (direction == AreaDirection::ToHex) {
         area.setTextLimit(kHexTextLimit);
         FormatHexBatches(

@@ -85,10 +85,11 @@ void StopSerialSender() {
 }
 
 void SerialSender(SendFileSlot* job, SendRun& run) {
+    // The interval holds for the whole run; the area and its boxes are read at every send.
+    const int interval = ReadInterval(GetControlText(kInterval));
+    if (!run.active())
+        return;
     for (;;) {
-        const int interval = ReadInterval(GetControlText(kInterval));
-        if (!run.active())
-            return;
         if (job)
             SerialSendFileOnce(*job, run);
         else

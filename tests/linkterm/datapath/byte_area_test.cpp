@@ -41,11 +41,13 @@ TEST_F(ByteAreaTest, CrLfAndLoneLfBreakTheViewAndTheEndStaysInView) {
     EXPECT_EQ(area.visibleRows().last(), "last");
 }
 
-TEST_F(ByteAreaTest, HexTextWrapsAtTheViewWidthAndRewrapsOnResize) {
-    area.setTextLimit(kHexTextLimit);
+TEST_F(ByteAreaTest, HexTextWrapsBetweenPairsAtTheViewWidthAndRewrapsOnResize) {
     ZeroMarkList marks;
+    ConvertArea(area, marks, AreaDirection::ToHex); // the "16进制" box ticked on an empty area
     const QByteArray bytes(2000, '\x5A');
     ShowReceivedIn(area, marks, true, bytes.constData(), bytes.size());
+    for (const QString& row : area.visibleRows())
+        EXPECT_TRUE(row.size() % 3 == 0 && row.startsWith("5A ")) << row.toStdString();
     EXPECT_EQ(area.length(), 6000);
     const int cols = area.columns();
     const QStringList rows = area.visibleRows();
