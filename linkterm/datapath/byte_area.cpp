@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -37,11 +38,13 @@ ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void ByteArea::clear() {
     lines_.clear();
+    anchor_ = cursor_ = 0;
     updateScrollRange(true);
 }
 
 void ByteArea::setPlainText(const QString& text) {
     lines_.clear();
+    anchor_ = cursor_ = 0;
     append(text.toUtf8());
     if (text.isEmpty())
         updateScrollRange(true);
@@ -106,6 +109,42 @@ QString ByteArea::rowText(const ByteLines::Row& row) const {
     return text;
 }
 
+qsizetype ByteArea::offsetAt(QPoint point) {
+    const qsizetype row =
+        verticalScrollBar()->value() + std::max(0, point.y() - kMargin) / rowHeight_;
+    const auto rows = lines_.rows(row, 1, columns());
+    if (rows.empty())
+        return lines_.size();
+    const int wanted = std::max(0, point.x() - kMargin + cellWidth_ / 2) / cellWidth_;
+    const QByteArray& d = lines_.bytes();
+    int cell = 0;
+    Glyph g;
+    qsizetype pos = rows[0].begin;
+    while (pos < rows[0].end && decodeGlyph(d.constData(), d.size(), pos, g)) {
+        if (cell + g.cells > wanted && g.cells > 0)
+            break;
+        cell += g.cells;
+        pos += g.bytes;
+    }
+    return pos;
+}
+
+void ByteArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        anchor_ = cursor_ = offsetAt(event->position().toPoint());
+        viewport()->update();
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void ByteArea::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        cursor_ = offsetAt(event->position().toPoint());
+        viewport()->update();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
 QStringList ByteArea::visibleRows() {
     QStringList out;
     for (const auto& row : lines_.rows(verticalScrollBar()->value(), visibleRowCount(), columns()))
@@ -119,6 +158,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
     const QColor textColor = palette().color(QPalette::Text);
     const QColor markColor(0xFF, 0xFF, 0xFF);
     const QColor markBack(0xA0, 0x40, 0x40);
+    const QColor selBack = palette().color(QPalette::Highlight).lighter(160);
+    const qsizetype selStart = selectionStart(), selEnd = selectionEnd();
     const QByteArray& d = lines_.bytes();
     const auto rows = lines_.rows(verticalScrollBar()->value(), visibleRowCount() + 1, columns());
     int y = kMargin + fm.ascent();
@@ -144,6 +185,10 @@ void ByteArea::paintEvent(QPaintEvent*) {
             if (g.cells == 0)
                 continue;
             const int x = kMargin + cell * cellWidth_;
+            if (pos - g.bytes >= selStart && pos <= selEnd) {
+                flush();
+                painter.fillRect(x, y - fm.ascent(), g.cells * cellWidth_, fm.height(), selBack);
+            }
             if (g.kind == Glyph::Kind::Char && g.cells == 1 && g.codePoint < 0x80) {
                 if (run.isEmpty())
                     runCell = cell;
@@ -167,9 +212,19 @@ void ByteArea::paintEvent(QPaintEvent*) {
 }
 
 void ByteArea::keyPressEvent(QKeyEvent* event) {
-    // The area is read-only; Ctrl+C copies its whole content as text.
+    // The area is read-only: Ctrl+A selects everything, Ctrl+C copies the selection (all of
+    // the text when nothing is selected).
+    if (event->matches(QKeySequence::SelectAll)) {
+        anchor_ = 0;
+        cursor_ = lines_.size();
+        viewport()->update();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(QString::fromUtf8(lines_.bytes()));
+        const qsizetype start = selectionStart(), end = selectionEnd();
+        const QByteArray bytes =
+            end > start ? lines_.bytes().mid(start, end - start) : lines_.bytes();
+        QApplication::clipboard()->setText(QString::fromUtf8(bytes));
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

@@ -32,10 +32,19 @@ public:
     QStringList visibleRows();
     int columns() const;
 
+    // The selected bytes [start, end), chosen with the mouse or Ctrl+A; Ctrl+C copies them (the
+    // whole text when nothing is selected).
+    qsizetype selectionStart() const { return std::min(anchor_, cursor_); }
+    qsizetype selectionEnd() const { return std::max(anchor_, cursor_); }
+    // The byte offset under a point of the view.
+    qsizetype offsetAt(QPoint point);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void updateScrollRange(bool toEnd);
@@ -45,6 +54,8 @@ private:
     ByteLines lines_;
     qsizetype limit_ = kPlainTextLimit;
     bool hexLayout_ = false;
+    qsizetype anchor_ = 0;
+    qsizetype cursor_ = 0;
     int cellWidth_ = 8;
     int rowHeight_ = 16;
 };

@@ -4,6 +4,8 @@
 #include "linkterm/datapath/receive_display.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,24 @@ TEST_F(ByteAreaTest, TakesNoMoreThanItsLimit) {
     area.clear();
     area.append("xy");
     EXPECT_EQ(area.bytes(), "xy");
+}
+
+TEST_F(ByteAreaTest, TheMouseSelectsBytesAndCopyTakesTheSelectionOrEverything) {
+    area.append("first \xE4\xB8\xAD\x01 end\r\nsecond");
+    const QFontMetrics fm(area.font());
+    const int cell = fm.horizontalAdvance(QLatin1Char('0'));
+    const int row0 = fm.height() / 2 + 3;
+    // Cells: "first " 0-5, the wide character 6-7, the mark 8-9, " end" 10-13.
+    QTest::mousePress(area.viewport(), Qt::LeftButton, {}, QPoint(3 + 6 * cell + 1, row0));
+    QTest::mouseMove(area.viewport(), QPoint(3 + 10 * cell + 1, row0));
+    QTest::mouseRelease(area.viewport(), Qt::LeftButton, {}, QPoint(3 + 10 * cell + 1, row0));
+    EXPECT_EQ(area.selectionStart(), 6);
+    EXPECT_EQ(area.selectionEnd(), 10);
+    QTest::keyClick(&area, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("中\x01"));
+    QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&area, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(area.bytes()));
 }
 
 } // namespace
