@@ -35,7 +35,7 @@ QByteArray chunkAt(qsizetype offset) {
     return c;
 }
 
-Result appendToByteArea() {
+Result appendToByteArea(bool paint) {
     linkterm::ByteArea area;
     area.setTextLimit(linkterm::kHexTextLimit);
     area.resize(900, 400);
@@ -48,7 +48,8 @@ Result appendToByteArea() {
         QElapsedTimer t;
         t.start();
         linkterm::ShowReceivedIn(area, marks, true, c.constData(), c.size());
-        area.repaint(); // the view is painted after every chunk, as a user would see it
+        if (paint)
+            area.repaint(); // the view is painted after every chunk, as a user would see it
         const qint64 ns = t.nsecsElapsed();
         r.totalNs += ns;
         r.longestNs = std::max(r.longestNs, ns);
@@ -117,11 +118,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const qint64 budgetNs = static_cast<qint64>(argc > 1 ? std::atof(argv[1]) : 60.0) * 1000000000;
 
-    const Result fast = appendToByteArea();
+    const Result fast = appendToByteArea(true);
+    const Result unpainted = appendToByteArea(false);
     const Result plain = appendToPlainEdit(budgetNs);
     const auto ms = [](qint64 ns) { return static_cast<double>(ns) / 1e6; };
     std::printf("byte area:  %zd characters in %.1f ms, longest append %.3f ms\n",
                 static_cast<ssize_t>(fast.characters), ms(fast.totalNs), ms(fast.longestNs));
+    std::printf("byte area without painting: %.1f ms, longest append %.3f ms\n",
+                ms(unpainted.totalNs), ms(unpainted.longestNs));
     std::printf("plain edit: %zd characters in %.1f ms, longest append %.3f ms%s\n",
                 static_cast<ssize_t>(plain.characters), ms(plain.totalNs), ms(plain.longestNs),
                 plain.finished ? "" : " (stopped at the time budget)");
