@@ -38,6 +38,13 @@ struct SerialState {
     std::atomic<bool> portsFound{false};
     std::atomic<bool> receiveEnded{true};
     std::thread receiveThread;
+
+    // A program that ends without its close step still lets its receive thread finish.
+    ~SerialState() {
+        open.store(false);
+        if (receiveThread.joinable())
+            receiveThread.join();
+    }
 };
 
 SerialState& state() {
