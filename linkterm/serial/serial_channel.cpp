@@ -193,10 +193,15 @@ void CloseSerialPort() {
         s.receiveThread.join();
     SetControlText(kOpenButton, QStringLiteral("打开"));
     SetControlText(kStatus, QStringLiteral("串口状态：串口已关闭"));
+    std::shared_ptr<SerialLink> link;
     {
         std::lock_guard lock(s.mutex);
-        s.link.reset();
+        link = std::move(s.link);
     }
+    // A sender may be waiting in a write (a line held by flow control): closing wakes it, and
+    // its send ends with the device gone.
+    if (link)
+        link->close();
     for (int id : kLockedWhileOpen)
         EnableControl(id, true);
 }

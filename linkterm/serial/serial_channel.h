@@ -27,6 +27,9 @@ public:
     virtual int read(char* buffer, int max) = 0;
     // Writes and returns the bytes taken (0 when none, negative on an error of the device).
     virtual int write(const char* data, int count) = 0;
+    // Closes the device at once: a write that waits on another thread gives up, later calls
+    // fail. The original line settings are restored.
+    virtual void close() = 0;
 };
 
 // SerialPortOpen: true from a successful open until the close.

@@ -14,9 +14,12 @@ void RegisterSerialChannel() {
     RegisterCommand(1009, [](int, int) { ToggleSerialPort(SerialCaptureFile()); });
     RegisterCommand(1023, [](int, int) { OnSerialSendButton(SerialSendFile()); });
     RegisterReceiveAreaCommands();
+    // No new send starts, the port closes (which wakes a send that waits in a write), then the
+    // sender's thread has ended.
     RegisterCloseStep([] {
-        ShutdownSerialSender();
+        StopSerialSender();
         CloseSerialPort();
+        ShutdownSerialSender();
     });
 }
 

@@ -22,6 +22,7 @@ public:
     int write(const char* data, int count) override {
         return count > 0 ? static_cast<int>(port.write(data, static_cast<std::size_t>(count))) : 0;
     }
+    void close() override { port.close(); }
 };
 
 platform::SerialParity parityOf(SerialParity p) {

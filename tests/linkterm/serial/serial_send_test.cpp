@@ -122,6 +122,28 @@ TEST_F(SerialChannelTest, SendRefusalsAreWarnedAbout) {
     EXPECT_FALSE(SerialSending());
 }
 
+// Nobody reads the other side, so the line fills and the write waits (up to five seconds a
+// byte); closing the port must end that send, not leave it waiting.
+TEST_F(SerialChannelTest, ClosingThePortEndsASendThatWaitsInAWrite) {
+    openPort();
+    SetControlText(1006, QString(1 << 20, QLatin1Char('w')));
+    click(1023);
+    // The count stops rising once the line is full and the write waits.
+    std::uint32_t before = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const std::uint32_t now = SerialSentCount().value();
+        const bool still = now > 0 && now == before;
+        before = now;
+        QThread::msleep(50);
+        return still;
+    }));
+    ASSERT_TRUE(SerialSending());
+    click(1009);
+    EXPECT_TRUE(waitFor([&] { return !SerialSending(); }));
+    EXPECT_LT(SerialSentCount().value(), 1u << 20);
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
 TEST_F(SerialChannelTest, AnUncheckedRepeatWithAnEmptyIntervalSendsOnceWithoutAMessage) {
     openPort();
     SetControlText(1006, QStringLiteral("once"));
