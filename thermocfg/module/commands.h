@@ -6,6 +6,8 @@
 #include "thermocfg/module/fields.h"
 #include "thermocfg/module/guard_values.h"
 
+#include <QLocale>
+
 #include <optional>
 #include <string>
 
@@ -56,6 +58,21 @@ struct CommandOutcome {
     std::optional<std::string> request;  // request text for SendRequest
 };
 
+// Numbers in the entries are read in the user's locale (QLocale::system()).
 CommandOutcome RunCommand(Command command, const FieldSnapshot& fields, const GuardValues& guards);
+// The same with the locale whose decimal separator the entries are written in.
+CommandOutcome RunCommand(Command command, const FieldSnapshot& fields, const GuardValues& guards,
+                          const QLocale& locale);
+
+// Check messages of the commands (OK-only box, no icon, the program's title).
+inline const QString kMsgChooseChannel = QStringLiteral("请先选择通道");
+inline const QString kMsgChooseType = QStringLiteral("请先选择类型\n");
+inline const QString kMsgChoose = QStringLiteral("请先选择\n");
+// An entry that is empty, not a number, or out of its range: nothing is sent.
+inline const QString kMsgBadStation = QStringLiteral("请输入有效的站地址");           // Slaveaddr
+inline const QString kMsgBadKValue = QStringLiteral("请输入有效的K值");               // Array_Rp
+inline const QString kMsgBadBValue = QStringLiteral("请输入有效的B值(-32768~32767)"); // Array_Bx
+inline const QString kMsgBadOffset = QStringLiteral("请输入有效的偏移值(-3276.8~3276.7)"); // just1
+inline const QString kMsgBadNewStation = QStringLiteral("请输入有效的新站地址"); // fhGPRSaddr
 
 } // namespace thermocfg

@@ -50,6 +50,9 @@ struct FieldUpdate {
 inline const QColor kIndicatorInitial{64, 64, 64};
 inline const QColor kIndicatorActive{255, 0, 0};
 inline const QColor kIndicatorInactive{0, 0, 0};
+// The blank of an indicator, the system's button-face colour: an invalid QColor, which the window
+// paints as its palette's button colour.
+inline const QColor kIndicatorButtonFace{};
 
 // The input fields that the commands read, as the window holds them when a button is clicked.
 struct FieldSnapshot {

@@ -2,7 +2,10 @@
 // The restart guard value (register 0x0025) and the reset guard value (register 0x0109): one
 // setting each in the settings store, read by the requests and by the reset answer check.
 
+#include <QString>
+
 #include <cstdint>
+#include <optional>
 
 namespace thermocfg {
 
@@ -18,7 +21,17 @@ inline constexpr GuardValues DefaultGuardValues() {
     return {kDefaultRestartGuard, kDefaultResetGuard};
 }
 
-// The values in force: the settings store, else the defaults.
+// Where the values are kept: settings of the application "thermocfg", section "Module".
+inline const QString kGuardSettingsApp = QStringLiteral("thermocfg");
+inline const QString kGuardSettingsSection = QStringLiteral("Module");
+inline const QString kRestartGuardKey = QStringLiteral("RestartGuard");
+inline const QString kResetGuardKey = QStringLiteral("ResetGuard");
+
+// A stored value: "0x" and hexadecimal digits, or decimal digits, 0..65535; else nullopt.
+std::optional<std::uint16_t> ParseGuardValue(const QString& text);
+
+// The values in force: each key of the settings store when it holds a readable value, else
+// its default.
 GuardValues LoadGuardValues();
 
 } // namespace thermocfg
