@@ -4,8 +4,8 @@
 #include "platform/settings_store.h"
 #include "thermocfg/link/hex_codec.h"
 #include "thermocfg/module/decoder.h"
+#include "thermocfg/module/lists.h"
 #include "thermocfg/ui/io_indicator.h"
-#include "thermocfg/ui/module_lists.h"
 #include "thermocfg/ui/program_identity.h"
 
 #include <QComboBox>
@@ -68,7 +68,7 @@ frmMain::frmMain(const platform::SerialLibrary& library, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     // The module baud-rate list never rests on "43000", however its selection got there.
     connect(bt, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const int guarded = GuardBtIndex(index);
+        const int guarded = GuardModuleBaudIndex(index);
         if (guarded != index)
             bt->setCurrentIndex(guarded);
     });

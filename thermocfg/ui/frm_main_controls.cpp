@@ -1,11 +1,11 @@
 // The main window's controls: every control with its window name, caption, list content,
 // tooltip, font and place. Places and sizes are the window description's twips.
 
+#include "thermocfg/module/lists.h"
 #include "thermocfg/ui/caption_frame.h"
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
 #include "thermocfg/ui/list_items.h"
-#include "thermocfg/ui/module_lists.h"
 #include "thermocfg/ui/program_identity.h"
 #include "thermocfg/ui/song_font.h"
 #include "thermocfg/ui/twips.h"
@@ -97,10 +97,10 @@ void frmMain::BuildControls() {
                      CombtItems());
     Combt->setToolTip(QStringLiteral("不支持43000"));
     StopBit = MakeList(Frame1, QStringLiteral("StopBit"), TwipsRect(2520, 240, 1215, kListHeight),
-                       StopBitItems());
+                       PcStopBitItems());
     StopBit->setToolTip(QStringLiteral("PC端停止位不支持1.5位"));
     Parity = MakeList(Frame1, QStringLiteral("Parity"), TwipsRect(2520, 600, 1215, kListHeight),
-                      ParityItems());
+                      PcParityItems());
     Parity->setToolTip(QStringLiteral("校验"));
     cmdClosePort =
         MakeButton(Frame1, QStringLiteral("cmdClosePort"), QStringLiteral("关闭"),
@@ -233,14 +233,15 @@ void frmMain::BuildControls() {
     Array_type_CH1->setEditable(true);
     Array_type_CH1->setInsertPolicy(QComboBox::NoInsert);
     Array_type_CH1->setCurrentIndex(-1);
-    Array_type_CH1->setEditText(QStringLiteral("请选择"));
+    Array_type_CH1->setEditText(kSensorTypePrompt);
     button(Frame4, Command::Command27, QStringLiteral("Command27"), read, 2295, 360, 750, t4);
 
     const QString t7 = QStringLiteral("波特率");
     auto* Frame7 =
         MakeFrame(this, QStringLiteral("Frame7"), t7, false, TwipsRect(6480, 3120, 3135, 855));
     button(Frame7, Command::Command6, QStringLiteral("Command6"), write, 120, 360, 735, t7);
-    bt = MakeList(Frame7, QStringLiteral("bt"), TwipsRect(960, 360, 1215, kListHeight), BtItems());
+    bt = MakeList(Frame7, QStringLiteral("bt"), TwipsRect(960, 360, 1215, kListHeight),
+                  ModuleBaudItems());
     bt->setToolTip(QStringLiteral("PC端不支持43000"));
     button(Frame7, Command::Command7, QStringLiteral("Command7"), read, 2280, 360, 735, t7);
 
@@ -249,7 +250,7 @@ void frmMain::BuildControls() {
         MakeFrame(this, QStringLiteral("Frame24"), t24, false, TwipsRect(6480, 4200, 3135, 855));
     button(Frame24, Command::Command64, QStringLiteral("Command64"), write, 120, 360, 735, t24);
     usart_stop = MakeList(Frame24, QStringLiteral("usart_stop"),
-                          TwipsRect(960, 360, 1215, kListHeight), UsartStopItems());
+                          TwipsRect(960, 360, 1215, kListHeight), StopBitItems());
     usart_stop->setToolTip(QStringLiteral("PC端不支持1.5，可使用2.0停止位测试"));
     button(Frame24, Command::Command65, QStringLiteral("Command65"), read, 2280, 360, 735, t24);
 
@@ -258,7 +259,7 @@ void frmMain::BuildControls() {
         MakeFrame(this, QStringLiteral("Frame23"), t23, false, TwipsRect(6480, 5280, 3135, 795));
     button(Frame23, Command::Command60, QStringLiteral("Command60"), write, 120, 240, 735, t23);
     usart_PS = MakeList(Frame23, QStringLiteral("usart_PS"), TwipsRect(960, 240, 1215, kListHeight),
-                        UsartPsItems());
+                        ParityItems());
     button(Frame23, Command::Command57, QStringLiteral("Command57"), read, 2280, 240, 735, t23);
 
     const QString t12 = QStringLiteral("通道使能");

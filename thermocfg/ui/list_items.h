@@ -1,6 +1,6 @@
 #pragma once
-// The items of the main window's lists, in the order whose positions the module and the PC
-// side take as codes.
+// The items of the port section's lists: the PC's own line settings. The module's lists come
+// from thermocfg/module/lists.h.
 
 #include <QStringList>
 
@@ -13,10 +13,10 @@ inline QStringList CombtItems() {
             QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("43000"),
             QStringLiteral("56000"), QStringLiteral("57600"), QStringLiteral("115200")};
 }
-inline QStringList StopBitItems() {
+inline QStringList PcStopBitItems() {
     return {QStringLiteral("1"), QStringLiteral("2")};
 }
-inline QStringList ParityItems() {
+inline QStringList PcParityItems() {
     return {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even")};
 }
 
