@@ -325,7 +325,8 @@ TEST_F(MainWindowLayoutTest, NothingOverlapsAndNoCaptionIsCut) {
                (b->objectName() == "Command12" && a->objectName() == "Frame4");
     };
     QList<QWidget*> parents{&window};
-    parents += window.findChildren<QGroupBox*>();
+    for (auto* frame : window.findChildren<QGroupBox*>())
+        parents << frame;
     for (QWidget* parent : parents) {
         QList<QWidget*> kids;
         for (QObject* o : parent->children())
@@ -338,10 +339,6 @@ TEST_F(MainWindowLayoutTest, NothingOverlapsAndNoCaptionIsCut) {
                 << parent->objectName().toStdString();
             for (int j = i + 1; j < kids.size(); ++j) {
                 if (onTitleLine(kids[i], kids[j]))
-                    continue;
-                const bool titleLineButton =
-                    kids[i]->geometry().top() == 0 || kids[j]->geometry().top() == 0;
-                if (parent != &window && titleLineButton)
                     continue;
                 EXPECT_FALSE(kids[i]->geometry().intersects(kids[j]->geometry()))
                     << kids[i]->objectName().toStdString() << " / "
