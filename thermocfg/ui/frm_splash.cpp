@@ -123,6 +123,7 @@ bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
             QPalette palette = labURL->palette();
             palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
             labURL->setPalette(palette);
+            return true; // handled here: it must not reach the frame, which turns it black
         } else if (event->type() == QEvent::MouseButtonPress) {
             platform::openAddress(labURL->text());
             return true;
