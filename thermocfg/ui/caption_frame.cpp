@@ -10,13 +10,18 @@ CaptionFrame::CaptionFrame(const QString& caption, bool highlighted, QWidget* pa
 QColor CaptionFrame::captionColour() const {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    return option.textColor.isValid() ? option.textColor : palette().color(QPalette::WindowText);
+    return option.palette.color(QPalette::WindowText);
 }
 
 void CaptionFrame::initStyleOption(QStyleOptionGroupBox* option) const {
     QGroupBox::initStyleOption(option);
-    if (highlighted_)
-        option->textColor = palette().color(QPalette::Highlight);
+    if (highlighted_) {
+        // Some styles draw the caption in textColor, others (Fusion) in the option's window
+        // text colour; the option's palette paints nothing but this frame.
+        const QColor highlight = palette().color(QPalette::Highlight);
+        option->textColor = highlight;
+        option->palette.setColor(QPalette::WindowText, highlight);
+    }
 }
 
 } // namespace thermocfg

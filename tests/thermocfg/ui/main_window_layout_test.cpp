@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -106,6 +107,20 @@ const Place kPlaces[] = {
 
 int Px(int twips) {
     return (twips + 7) / 15;
+}
+
+// Whether the frame's caption, as the style paints it, has pixels of the given colour.
+bool CaptionDrawnIn(QGroupBox* frame, const QColor& colour) {
+    const QImage caption =
+        frame->grab(QRect(0, 0, frame->width(), frame->fontMetrics().height() + 2)).toImage();
+    for (int y = 0; y < caption.height(); ++y)
+        for (int x = 0; x < caption.width(); ++x) {
+            const QColor c = caption.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) < 24 && qAbs(c.green() - colour.green()) < 24 &&
+                qAbs(c.blue() - colour.blue()) < 24)
+                return true;
+        }
+    return false;
 }
 
 class MainWindowLayoutTest : public testing::Test {
@@ -307,7 +322,7 @@ TEST_F(MainWindowLayoutTest, FontsAndColours) {
         EXPECT_DOUBLE_EQ(frame->font().pointSizeF(), 10.5);
         const bool want = highlighted.contains(frame->objectName());
         EXPECT_EQ(frame->highlighted(), want);
-        EXPECT_EQ(frame->captionColour() == frame->palette().color(QPalette::Highlight), want);
+        EXPECT_EQ(CaptionDrawnIn(frame, frame->palette().color(QPalette::Highlight)), want);
     }
     for (const char* name : {"Command12", "Command13", "Command14", "Command17", "Command83"})
         EXPECT_DOUBLE_EQ(Get(QString::fromLatin1(name))->font().pointSizeF(), 9) << name;
