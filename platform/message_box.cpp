@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include "platform/ui_bridge.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
@@ -75,9 +77,10 @@ MsgAnswer showMessageBox(QWidget* owner, const QString& text, const QString& tit
         return answerOf(-1, buttons);
     if (QThread::currentThread() == app->thread())
         return showOnUiThread(request);
+    // Through the bridge, so that a worker waiting for a box is released when the window ends
+    // (the box then counts as closed with the answer that changes nothing).
     MsgAnswer answer = answerOf(-1, buttons);
-    QMetaObject::invokeMethod(
-        app, [&] { answer = showOnUiThread(request); }, Qt::BlockingQueuedConnection);
+    runOnUiThread([&] { answer = showOnUiThread(request); });
     return answer;
 }
 

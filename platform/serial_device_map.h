@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,5 +40,23 @@ std::optional<int> registerSerialDevice(const QString& path, int preferredCom = 
 
 // Removes the entry of a COM number (only when it still names path, if path is given).
 bool unregisterSerialDevice(int comNumber, const QString& path = QString());
+
+// Hardware found by discovery. stablePath is what the map stores: the /dev/serial/by-id link
+// of the device when udev made one (it names the adapter by maker, model and serial number,
+// so the device keeps its COM number whichever ttyUSB node it gets), else the device node.
+struct DiscoveredSerialPort {
+    QString stablePath;
+    QString nodePath; // "/dev/ttyUSB0"
+};
+
+// The serial hardware of this machine (QSerialPortInfo, which leaves out the phantom ttyS
+// ports that have no UART behind them).
+std::vector<DiscoveredSerialPort> discoverSerialHardware();
+
+// Replaces discovery, for tests; an empty function restores the real one.
+void setSerialDiscoveryForTesting(std::function<std::vector<DiscoveredSerialPort>()> discovery);
+
+// Highest COM number the map takes.
+inline constexpr int kMaxComNumber = 255;
 
 } // namespace platform

@@ -11,4 +11,16 @@ namespace platform {
 // thread no longer takes calls (the application is ending), so a waiting worker never hangs.
 bool runOnUiThread(const std::function<void()>& call);
 
+// Stops the bridge: every worker waiting for a call that has not started yet is released at once
+// (its runOnUiThread returns false and the call never runs), and later calls from workers return
+// false at once. The main window calls it when it ends; it is also done when the application
+// object goes away. User-interface thread only.
+void closeUiBridge();
+
+// How many workers are waiting for a call right now (for tests and diagnostics).
+int waitingUiCalls();
+
+// Takes calls again after closeUiBridge (a new window in the same process, as in tests).
+void reopenUiBridge();
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // The main dialog's controls, known by their resource numbers. Every call may be made from any
 // thread: from a worker it runs on the user-interface thread through the bridge and waits.
+// Once the dialog has ended (or before it exists) the calls do nothing and read as empty.
 
 #include <QString>
 
@@ -21,5 +22,10 @@ void EnableControl(int id, bool enabled);
 bool IsControlEnabled(int id);
 int GetListSelection(int id); // combo box index, -1 for none
 void SetListSelection(int id, int index);
+
+// Drop-down lists: their entries.
+void ClearList(int id);
+void AddListEntry(int id, const QString& text);
+int GetListCount(int id);
 
 } // namespace linkterm

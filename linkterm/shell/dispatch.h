@@ -21,5 +21,14 @@ void MainDialogProc(int id, int code);
 // Steps run, in registration order, when the user confirms the exit (close port, close socket,
 // stop senders, ...), before the dialog ends.
 void RegisterCloseStep(std::function<void()> step);
+void RunCloseSteps();
+
+// Steps run, in registration order, when the main dialog starts (after its controls exist, before
+// the first layout): the serial side, then the network side fill and preset their controls.
+void RegisterStartStep(std::function<void()> step);
+void RunStartSteps();
+
+// Forgets every handler and step (tests that build the table again).
+void ClearDispatch();
 
 } // namespace linkterm

@@ -9,6 +9,7 @@
 #include "thermocfg/link/hex_codec.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -46,16 +47,43 @@ public:
     // The library's rate code of a rate in bit/s, or -1.
     static std::int16_t BaudCodeOf(std::int32_t baudrate);
 
+    // Size of the collection buffer: bytes beyond it before GetData are dropped (and counted).
+    static constexpr std::int32_t kRecvBufferSize = 20480;
+    static constexpr std::int32_t kReadChunkSize = 1024;
+    // Bytes dropped because the collection buffer was full, since construction.
+    std::int64_t DroppedBytes() const { return droppedBytes_; }
+
 signals:
     void OnComm();
     void OnSend(const thermocfg::ByteArray& SendBytes);
 
 private:
-    // The implementation fills in the private state of the class here.
+    // Rate and mode word, flow control, modem lines, standing write time-out, one call each;
+    // false at the first call the library refuses.
+    bool ApplyPortSettings();
+
     const platform::SerialLibrary& lib_;
     const platform::Clock& clock_;
     bool portOpen_ = false;
     std::int32_t dataLen_ = 0;
+
+    std::int32_t portNo_ = 1;
+    std::int16_t baudCode_ = 12; // 9600 bit/s
+    std::int16_t parityMode_ = 0x00;
+    std::int16_t dataBitsMode_ = 0x03; // 8 data bits
+    std::int16_t stopBitsMode_ = 0x00;
+    std::int16_t hwFlow_ = 0;
+    std::int16_t swFlow_ = 0;
+    std::int16_t dtrOn_ = 1;
+    std::int16_t rtsOn_ = 1;
+    std::array<std::uint8_t, kReadChunkSize> readChunk_{};
+    std::vector<std::uint8_t> recvBuffer_; // kRecvBufferSize bytes, dataLen_ of them valid
+    platform::Tick lastRecvTick_ = 0;
+    bool frameDone_ = true;
+    std::int32_t frameGap_ = 100;
+    std::int64_t droppedBytes_ = 0;
+    QPointer<QTimer> oTimer_;
+    QMetaObject::Connection timerConnection_;
 };
 
 } // namespace thermocfg

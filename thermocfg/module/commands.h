@@ -68,7 +68,9 @@ CommandOutcome RunCommand(Command command, const FieldSnapshot& fields, const Gu
 inline const QString kMsgChooseChannel = QStringLiteral("请先选择通道");
 inline const QString kMsgChooseType = QStringLiteral("请先选择类型\n");
 inline const QString kMsgChoose = QStringLiteral("请先选择\n");
-// An entry that is empty, not a number, or out of its range: nothing is sent.
+// An entry that is empty, not a number, or out of its range: nothing is sent. Entries are
+// checked after the command's list choices, the station (Slaveaddr) first, and before its Then
+// actions, so only the First actions have taken place.
 inline const QString kMsgBadStation = QStringLiteral("请输入有效的站地址");           // Slaveaddr
 inline const QString kMsgBadKValue = QStringLiteral("请输入有效的K值");               // Array_Rp
 inline const QString kMsgBadBValue = QStringLiteral("请输入有效的B值(-32768~32767)"); // Array_Bx

@@ -1,0 +1,14 @@
+#include "linkterm/app/register_all_parts.h"
+
+#include "linkterm/shell/shell_commands.h"
+
+namespace linkterm {
+
+void RegisterAllParts() {
+    // The shell first: a part registered later may take over one of its numbers.
+    RegisterShellCommands();
+    // Each further part adds its Register...() call here, in the order its start steps run:
+    // the serial side, the network side, the data paths, the ping tool.
+}
+
+} // namespace linkterm

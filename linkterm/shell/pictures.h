@@ -1,0 +1,13 @@
+#pragma once
+// The terminal's own pictures, drawn at start: the window icon 118 and the 56 x 30 bitmap 114
+// shown in the main dialog and in the About dialog.
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace linkterm {
+
+QIcon WindowIcon();   // icon 118
+QPixmap LogoBitmap(); // bitmap 114, 56 x 30 pixels
+
+} // namespace linkterm

@@ -1,0 +1,318 @@
+#include "platform/serial_device_map.h"
+
+#include "platform/config_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSerialPortInfo>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+const char kFileHeader[] =
+    "# Serial device map of the TQ4802 kit: one line per port, COM<number>=<device path>.\n"
+    "# Hardware found on this machine is added by the tools and keeps its number; any other\n"
+    "# device (a pseudo-terminal, a socat link) can be added by hand. Lines starting with #\n"
+    "# are comments.\n";
+
+std::mutex& discoveryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<std::vector<DiscoveredSerialPort>()>& discoveryOverride() {
+    static std::function<std::vector<DiscoveredSerialPort>()> f;
+    return f;
+}
+
+std::vector<DiscoveredSerialPort> runDiscovery() {
+    std::function<std::vector<DiscoveredSerialPort>()> f;
+    {
+        std::lock_guard lock(discoveryMutex());
+        f = discoveryOverride();
+    }
+    return f ? f() : discoverSerialHardware();
+}
+
+struct MapEntry {
+    int comNumber;
+    QString path;
+    int line; // index into MapFile::lines
+};
+
+// The map file as lines, so that a rewrite keeps the user's comments and even the lines it
+// cannot parse.
+struct MapFile {
+    bool existed = false;
+    QStringList lines;
+    std::vector<MapEntry> entries; // first line of each COM number only
+};
+
+// A line "COM<n>=<absolute path>", spaces allowed around the parts and "com" in any case.
+std::optional<std::pair<int, QString>> parseLine(const QString& raw) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*[Cc][Oo][Mm]([0-9]{1,3})\\s*=\\s*(/.*?)\\s*$"));
+    const auto m = re.match(raw);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int n = m.captured(1).toInt();
+    if (n < 1 || n > kMaxComNumber)
+        return std::nullopt;
+    return std::make_pair(n, m.captured(2));
+}
+
+void parseEntries(MapFile& map) {
+    map.entries.clear();
+    std::set<int> seen;
+    for (int i = 0; i < map.lines.size(); ++i) {
+        const auto parsed = parseLine(map.lines[i]);
+        if (parsed && seen.insert(parsed->first).second)
+            map.entries.push_back({parsed->first, parsed->second, i});
+    }
+}
+
+std::optional<MapFile> readMap() {
+    MapFile map;
+    QFile f(serialDeviceMapFile());
+    if (!f.exists())
+        return map;
+    map.existed = true;
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(f.readAll());
+    map.lines = text.split(QLatin1Char('\n'));
+    if (!map.lines.isEmpty() && map.lines.last().isEmpty())
+        map.lines.removeLast();
+    parseEntries(map);
+    return map;
+}
+
+bool writeMap(const MapFile& map) {
+    if (!QDir().mkpath(configFolder()))
+        return false;
+    QSaveFile f(serialDeviceMapFile());
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray out;
+    if (!map.existed)
+        out += kFileHeader;
+    for (const QString& l : map.lines)
+        out += l.toUtf8() + '\n';
+    f.write(out);
+    return f.commit();
+}
+
+// Serialises changes of the map between processes (the simulator and the tools may register
+// at the same time). The lock lives in a file of its own because the map is replaced by
+// rename on every write.
+class MapLock {
+public:
+    MapLock() {
+        QDir().mkpath(configFolder());
+        const QByteArray path = (serialDeviceMapFile() + QStringLiteral(".lock")).toLocal8Bit();
+        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~MapLock() {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    MapLock(const MapLock&) = delete;
+    MapLock& operator=(const MapLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+bool present(const QString& path) {
+    return QFileInfo::exists(path);
+}
+
+// A pseudo-terminal that is gone will never come back under the same name for the same
+// program, so its number is free again (a simulator that was killed leaves such a line).
+bool stale(const MapEntry& e) {
+    return e.path.startsWith(QStringLiteral("/dev/pts/")) && !present(e.path);
+}
+
+const MapEntry* entryOf(const MapFile& map, int com) {
+    for (const auto& e : map.entries)
+        if (e.comNumber == com)
+            return &e;
+    return nullptr;
+}
+
+int lowestFree(const MapFile& map) {
+    for (int n = 1; n <= kMaxComNumber; ++n) {
+        const MapEntry* e = entryOf(map, n);
+        if (!e || stale(*e))
+            return n;
+    }
+    return 0;
+}
+
+void removeLines(MapFile& map, std::set<int> lineIndexes) {
+    for (auto it = lineIndexes.rbegin(); it != lineIndexes.rend(); ++it)
+        map.lines.removeAt(*it);
+}
+
+QString lineFor(int com, const QString& path) {
+    return QStringLiteral("COM%1=%2").arg(com).arg(path);
+}
+
+// Every line naming com (duplicates included), so that a replaced entry leaves nothing behind.
+std::set<int> linesOf(const MapFile& map, int com) {
+    std::set<int> out;
+    for (int i = 0; i < map.lines.size(); ++i) {
+        const auto parsed = parseLine(map.lines[i]);
+        if (parsed && parsed->first == com)
+            out.insert(i);
+    }
+    return out;
+}
+
+} // namespace
+
+QString serialDeviceMapFile() {
+    return QDir(configFolder()).filePath(QStringLiteral("serial-ports.conf"));
+}
+
+std::vector<DiscoveredSerialPort> discoverSerialHardware() {
+    // by-id links, resolved once: target node -> link
+    std::vector<std::pair<QString, QString>> byId;
+    const QDir idDir(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo& fi :
+         idDir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        byId.emplace_back(fi.canonicalFilePath(), fi.absoluteFilePath());
+
+    std::vector<DiscoveredSerialPort> out;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const QString node = info.systemLocation();
+        if (node.isEmpty() || !present(node))
+            continue;
+        const QString canonical = QFileInfo(node).canonicalFilePath();
+        QString stable = node;
+        for (const auto& [target, link] : byId)
+            if (target == canonical) {
+                stable = link;
+                break;
+            }
+        out.push_back({stable, node});
+    }
+    return out;
+}
+
+void setSerialDiscoveryForTesting(std::function<std::vector<DiscoveredSerialPort>()> discovery) {
+    std::lock_guard lock(discoveryMutex());
+    discoveryOverride() = std::move(discovery);
+}
+
+std::optional<std::vector<SerialDevice>> listSerialDevices() {
+    const std::vector<DiscoveredSerialPort> found = runDiscovery();
+    MapLock lock;
+    auto map = readMap();
+    if (!map)
+        return std::nullopt;
+
+    bool changed = false;
+    for (const auto& d : found) {
+        bool known = false;
+        for (const auto& e : map->entries)
+            known = known || e.path == d.stablePath || e.path == d.nodePath;
+        if (known)
+            continue;
+        const int n = lowestFree(*map);
+        if (n == 0)
+            break;
+        removeLines(*map, linesOf(*map, n));
+        map->lines.append(lineFor(n, d.stablePath));
+        parseEntries(*map);
+        changed = true;
+    }
+    if (changed && !writeMap(*map))
+        return std::nullopt;
+
+    std::vector<SerialDevice> out;
+    for (const auto& e : map->entries)
+        if (present(e.path))
+            out.push_back({e.comNumber, QStringLiteral("COM%1").arg(e.comNumber), e.path});
+    std::sort(out.begin(), out.end(), [](const SerialDevice& a, const SerialDevice& b) {
+        return a.comNumber < b.comNumber;
+    });
+    return out;
+}
+
+std::optional<QString> serialDevicePath(int comNumber) {
+    const auto map = readMap();
+    if (!map)
+        return std::nullopt;
+    const MapEntry* e = entryOf(*map, comNumber);
+    if (!e || !present(e->path))
+        return std::nullopt;
+    return e->path;
+}
+
+std::optional<int> registerSerialDevice(const QString& path, int preferredCom) {
+    if (!path.startsWith(QLatin1Char('/')) || preferredCom < 0 || preferredCom > kMaxComNumber)
+        return std::nullopt;
+    MapLock lock;
+    auto map = readMap();
+    if (!map)
+        return std::nullopt;
+
+    int n = 0;
+    if (preferredCom > 0) {
+        const MapEntry* e = entryOf(*map, preferredCom);
+        if (e && e->path == path)
+            return preferredCom;
+        if (e && !stale(*e))
+            return std::nullopt;
+        n = preferredCom;
+    } else {
+        for (const auto& e : map->entries)
+            if (e.path == path)
+                return e.comNumber;
+        n = lowestFree(*map);
+        if (n == 0)
+            return std::nullopt;
+    }
+    removeLines(*map, linesOf(*map, n));
+    map->lines.append(lineFor(n, path));
+    if (!writeMap(*map))
+        return std::nullopt;
+    return n;
+}
+
+bool unregisterSerialDevice(int comNumber, const QString& path) {
+    MapLock lock;
+    auto map = readMap();
+    if (!map)
+        return false;
+    std::set<int> drop;
+    for (int i : linesOf(*map, comNumber)) {
+        const auto parsed = parseLine(map->lines[i]);
+        if (path.isEmpty() || parsed->second == path)
+            drop.insert(i);
+    }
+    if (drop.empty())
+        return false;
+    removeLines(*map, drop);
+    return writeMap(*map);
+}
+
+} // namespace platform

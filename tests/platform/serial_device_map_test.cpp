@@ -1,0 +1,190 @@
+#include "platform/serial_device_map.h"
+
+#include "platform/config_folder.h"
+#include "tests/support/fixtures/pty_pair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// A fake USB adapter: a file that exists while the device is "plugged in".
+struct FakeDevice {
+    QString path;
+    void plug() {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    void unplug() { QFile::remove(path); }
+};
+
+class SerialDeviceMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile::remove(serialDeviceMapFile());
+        setSerialDiscoveryForTesting([this] {
+            std::vector<DiscoveredSerialPort> out;
+            for (const auto& d : plugged)
+                if (QFile::exists(d.path))
+                    out.push_back({d.path, d.path});
+            return out;
+        });
+    }
+    void TearDown() override {
+        setSerialDiscoveryForTesting({});
+        QFile::remove(serialDeviceMapFile());
+    }
+
+    FakeDevice device(const QString& name) {
+        FakeDevice d{dir.filePath(name)};
+        plugged.push_back(d);
+        return d;
+    }
+
+    static std::vector<std::pair<int, QString>> listed() {
+        std::vector<std::pair<int, QString>> out;
+        const auto list = listSerialDevices();
+        EXPECT_TRUE(list.has_value());
+        if (list)
+            for (const auto& d : *list) {
+                EXPECT_EQ(d.name, QStringLiteral("COM%1").arg(d.comNumber));
+                out.emplace_back(d.comNumber, d.path);
+            }
+        return out;
+    }
+
+    static void writeMapText(const QByteArray& text) {
+        QDir().mkpath(configFolder());
+        QFile f(serialDeviceMapFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    static QByteArray mapText() {
+        QFile f(serialDeviceMapFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    std::vector<FakeDevice> plugged;
+};
+
+TEST_F(SerialDeviceMapTest, MapFileLivesInTheConfigFolderOfXdgConfigHome) {
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(xdg.isEmpty());
+    EXPECT_EQ(serialDeviceMapFile(), xdg + QStringLiteral("/tq4802kit/serial-ports.conf"));
+}
+
+TEST_F(SerialDeviceMapTest, HardwareKeepsItsNumberAcrossRunsAndReplugging) {
+    auto a = device("usb-Maker_Adapter_A1-if00-port0");
+    auto b = device("usb-Maker_Adapter_B2-if00-port0");
+    a.plug();
+    b.plug();
+    const auto first = listed();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], std::make_pair(1, a.path));
+    EXPECT_EQ(first[1], std::make_pair(2, b.path));
+
+    // Unplugged: not listed, but its number stays reserved for it.
+    a.unplug();
+    EXPECT_EQ(listed(), (std::vector<std::pair<int, QString>>{{2, b.path}}));
+    auto c = device("usb-Maker_Adapter_C3-if00-port0");
+    c.plug();
+    EXPECT_EQ(listed(), (std::vector<std::pair<int, QString>>{{2, b.path}, {3, c.path}}));
+
+    // Plugged back in (possibly on another node): the same number.
+    a.plug();
+    EXPECT_EQ(listed(),
+              (std::vector<std::pair<int, QString>>{{1, a.path}, {2, b.path}, {3, c.path}}));
+    EXPECT_EQ(serialDevicePath(1), a.path);
+    a.unplug();
+    EXPECT_EQ(serialDevicePath(1), std::nullopt);
+}
+
+TEST_F(SerialDeviceMapTest, HandWrittenLinesAreReadAndMalformedOnesSkippedButKept) {
+    auto real = device("ttyUSB-real");
+    auto other = device("ttyACM-other");
+    other.plug();
+    QFile(other.path).copy(dir.filePath("link")); // a second present path
+    const QString link = dir.filePath("link");
+    const QString gone = dir.filePath("absent");
+    writeMapText(("# my ports\n"
+                  "\n"
+                  "  com7 =  " +
+                  link.toUtf8() +
+                  "  \n"
+                  "COM0=/dev/null\n"
+                  "COM256=/dev/null\n"
+                  "COM5=relative/path\n"
+                  "garbage line\n"
+                  "COM4=" +
+                  gone.toUtf8() +
+                  "\n"
+                  "COM7=" +
+                  other.path.toUtf8() + "\n")); // a second line for COM7: the first one wins
+    real.plug();
+
+    const auto list = listed();
+    // Both discovered devices get the lowest free numbers (the duplicate COM7 line naming
+    // ttyACM-other does not count); the absent COM4 is not listed.
+    EXPECT_EQ(list,
+              (std::vector<std::pair<int, QString>>{{1, real.path}, {2, other.path}, {7, link}}));
+    const QByteArray text = mapText();
+    for (const char* kept : {"# my ports", "garbage line", "COM0=/dev/null", "COM5=relative/path"})
+        EXPECT_TRUE(text.contains(kept)) << kept;
+}
+
+TEST_F(SerialDeviceMapTest, RegisterTakesThePreferredOrLowestFreeNumber) {
+    testsupport::PtyPair p1, p2, p3;
+    ASSERT_TRUE(p1.ok() && p2.ok() && p3.ok());
+    EXPECT_EQ(registerSerialDevice(p1.slavePath(), 3), 3);
+    EXPECT_EQ(registerSerialDevice(p1.slavePath(), 3), 3); // already names this path
+    EXPECT_EQ(registerSerialDevice(p2.slavePath(), 3), std::nullopt);
+    EXPECT_EQ(registerSerialDevice(p2.slavePath()), 1);
+    EXPECT_EQ(registerSerialDevice(p2.slavePath()), 1); // known path keeps its number
+    EXPECT_EQ(registerSerialDevice(p3.slavePath()), 2);
+    EXPECT_EQ(registerSerialDevice(QStringLiteral("relative")), std::nullopt);
+    EXPECT_EQ(registerSerialDevice(p3.slavePath(), kMaxComNumber + 1), std::nullopt);
+    EXPECT_EQ(serialDevicePath(3), p1.slavePath());
+
+    EXPECT_FALSE(unregisterSerialDevice(3, p2.slavePath())); // names another path
+    EXPECT_TRUE(unregisterSerialDevice(3, p1.slavePath()));
+    EXPECT_EQ(serialDevicePath(3), std::nullopt);
+    EXPECT_TRUE(unregisterSerialDevice(1));
+    EXPECT_EQ(listed(), (std::vector<std::pair<int, QString>>{{2, p3.slavePath()}}));
+}
+
+TEST_F(SerialDeviceMapTest, AGonePseudoTerminalFreesItsNumber) {
+    // A simulator that was killed leaves its line behind; its number is free again.
+    writeMapText("COM1=/dev/pts/999999\nCOM2=/dev/serial/by-id/usb-absent-adapter\n");
+    testsupport::PtyPair p;
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(registerSerialDevice(p.slavePath()), 1);
+    EXPECT_EQ(registerSerialDevice(p.slavePath() + "x", 2), std::nullopt); // hardware keeps 2
+    const QByteArray text = mapText();
+    EXPECT_FALSE(text.contains("/dev/pts/999999"));
+    EXPECT_TRUE(text.contains("COM2=/dev/serial/by-id/usb-absent-adapter"));
+}
+
+TEST_F(SerialDeviceMapTest, UnreadableMapIsReportedNotTreatedAsEmpty) {
+    QDir().mkpath(serialDeviceMapFile()); // a folder where the file should be
+    EXPECT_EQ(listSerialDevices(), std::nullopt);
+    EXPECT_EQ(registerSerialDevice(QStringLiteral("/dev/null")), std::nullopt);
+    QDir(serialDeviceMapFile()).removeRecursively();
+}
+
+TEST(SerialHardwareDiscovery, ListsOnlyDevicesThatExistAndNoPseudoTerminals) {
+    testsupport::PtyPair p; // a pty must not show up as hardware
+    for (const auto& d : discoverSerialHardware()) {
+        EXPECT_TRUE(QFile::exists(d.nodePath)) << d.nodePath.toStdString();
+        EXPECT_TRUE(QFile::exists(d.stablePath)) << d.stablePath.toStdString();
+        EXPECT_FALSE(d.nodePath.startsWith(QStringLiteral("/dev/pts/")));
+    }
+}
+
+} // namespace

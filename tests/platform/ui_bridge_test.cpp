@@ -1,0 +1,114 @@
+#include "platform/message_box.h"
+#include "platform/ui_bridge.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Runs the user-interface thread's events until done() holds; false if it never did.
+template <class F> bool processUntil(F done, int generousMs = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > generousMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Waits, without running events, until a worker is blocked in the bridge.
+bool waitForWaitingWorker(int count = 1) {
+    QElapsedTimer t;
+    t.start();
+    while (waitingUiCalls() < count) {
+        if (t.elapsed() > 10000)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+struct BridgeTest : testing::Test {
+    void SetUp() override { reopenUiBridge(); }
+    void TearDown() override { reopenUiBridge(); }
+};
+
+} // namespace
+
+TEST_F(BridgeTest, WorkerCallRunsOnTheUserInterfaceThreadWhileTheWorkerWaits) {
+    QThread* uiThread = QThread::currentThread();
+    std::atomic<QThread*> ranOn{nullptr};
+    std::atomic<bool> workerReturned{false};
+    std::atomic<bool> result{false};
+    std::atomic<int> seenByCall{-1};
+    std::thread worker([&] {
+        result = runOnUiThread([&] {
+            ranOn = QThread::currentThread();
+            seenByCall = workerReturned.load() ? 1 : 0;
+        });
+        workerReturned = true;
+    });
+    ASSERT_TRUE(waitForWaitingWorker());
+    EXPECT_FALSE(workerReturned.load()) << "the worker must wait for its call";
+    ASSERT_TRUE(processUntil([&] { return workerReturned.load(); }));
+    worker.join();
+    EXPECT_TRUE(result.load());
+    EXPECT_EQ(ranOn.load(), uiThread);
+    EXPECT_EQ(seenByCall.load(), 0) << "the call ran before the worker went on";
+}
+
+TEST_F(BridgeTest, OnTheUserInterfaceThreadTheCallRunsAtOnce) {
+    bool ran = false;
+    EXPECT_TRUE(runOnUiThread([&] { ran = true; }));
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(BridgeTest, ClosingReleasesWaitingWorkersAndTheirCallsNeverRun) {
+    std::atomic<bool> ran{false};
+    std::atomic<int> released{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&] {
+            if (!runOnUiThread([&] { ran = true; }))
+                ++released;
+        });
+    ASSERT_TRUE(waitForWaitingWorker(3));
+    closeUiBridge(); // the window ends while three workers wait
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(released.load(), 3);
+    // The calls are still queued; running the events must not run them after the window ended.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran.load());
+
+    // A worker that comes later does not wait at all.
+    bool lateResult = true;
+    std::thread([&] { lateResult = runOnUiThread([&] { ran = true; }); }).join();
+    EXPECT_FALSE(lateResult);
+    EXPECT_FALSE(ran.load());
+}
+
+TEST_F(BridgeTest, AMessageBoxOfAWorkerIsReleasedWhenTheWindowEnds) {
+    // No recorder: the box would really be shown, but the window ends before it runs.
+    MsgAnswer answer = MsgAnswer::Yes;
+    std::thread worker([&] {
+        answer = showMessageBox(nullptr, QStringLiteral("发送失败"), QStringLiteral("警告"),
+                                MsgIcon::Warning, MsgButtons::YesNo);
+    });
+    ASSERT_TRUE(waitForWaitingWorker());
+    closeUiBridge();
+    worker.join();
+    EXPECT_EQ(answer, MsgAnswer::No) << "a box that never showed changes nothing";
+    QCoreApplication::processEvents();
+}
