@@ -28,6 +28,9 @@ frmSplash::frmSplash(std::function<void()> showMain, QWidget* parent)
     setObjectName(QStringLiteral("frmSplash"));
     setAccessibleName(QStringLiteral("frmSplash"));
     setFixedSize(Px(12015), Px(10680));
+    // Qt lets no splash screen end the program by closing; this one does when it is the last
+    // window (a click before the main window is shown).
+    setAttribute(Qt::WA_QuitOnClose, true);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -101,17 +101,20 @@ TEST_F(SplashTest, MainWindowAtTheFifteenthTickAndCloseAtTheTwentieth) {
     EXPECT_TRUE(mainWindow && mainWindow->isVisible());
 }
 
-TEST_F(SplashTest, ClickBeforeTheFifteenthTickLeavesNoWindow) {
+TEST_F(SplashTest, ClickBeforeTheFifteenthTickEndsTheProgram) {
     HoldTimer();
     Ticks(10);
-    ClickPicture();
-    EXPECT_FALSE(splash->isVisible());
-    EXPECT_FALSE(splash->timer()->isActive());
-    QTest::qWait(300);
+    // The program's own event loop, as main runs it; it must end by itself after the click.
+    QTimer::singleShot(0, [this] { ClickPicture(); });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    safety.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+    safety.stop();
+    EXPECT_FALSE(splash && splash->isVisible());
     EXPECT_EQ(mainShown, 0);
-    // With its only window closed, the program ends (the application quits on the last one).
     EXPECT_EQ(VisibleTopLevels(), 0);
-    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 }
 
 TEST_F(SplashTest, ClickAfterTheFifteenthTickLeavesTheMainWindow) {
