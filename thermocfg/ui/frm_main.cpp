@@ -267,8 +267,11 @@ void frmMain::Timer1_Timer() {
     // While the scan owns the answers it owns Timer1 as well: its own tick handler stops the
     // timer and sets the period and start of its next step, so this handler keeps out of it and
     // the order in which the two run does not matter.
-    if (PendingKind == -1)
+    if (PendingKind == -1) {
+        if (!oAC)
+            Timer1->stop(); // no scan any more to own it
         return;
+    }
     Timer1->stop();
     DecodeAnswer();
 }
