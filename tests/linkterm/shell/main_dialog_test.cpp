@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -193,6 +195,19 @@ TEST_F(ShellTest, MenuHoldsExitPingAndAbout) {
         auto* a = dialog->findChild<QAction*>(item.id);
         ASSERT_NE(a, nullptr) << item.id;
         EXPECT_EQ(a->text(), item.text);
+    }
+}
+
+TEST_F(ShellTest, ChineseCaptionsAreDrawnFromAFaceThatHoldsTheirGlyphs) {
+    const QFontInfo face(dialog->font());
+    EXPECT_EQ(dialog->font().pointSize(), 10);
+    for (const auto& row : kControls) {
+        const QString caption = QString::fromUtf8(row.caption);
+        const QFontMetrics fm(Control(row.id)->font());
+        for (const QChar ch : caption)
+            EXPECT_TRUE(fm.inFont(ch))
+                << row.id << " has no glyph for U+" << std::hex << int(ch.unicode()) << " in "
+                << face.family().toStdString();
     }
 }
 

@@ -1,0 +1,160 @@
+// tq4802-sim: a simulated TQ4802 on a pseudo-terminal, registered in the serial device map.
+
+#include "platform/clock.h"
+#include "platform/pseudo_terminal.h"
+#include "platform/serial_device_map.h"
+#include "platform/termination_signal.h"
+#include "tools/tq4802-sim/frame_assembler.h"
+#include "tools/tq4802-sim/sim_options.h"
+#include "tools/tq4802-sim/simulated_module.h"
+#include "tools/tq4802-sim/state_file.h"
+
+#include <QByteArray>
+
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tq4802sim;
+
+namespace {
+
+constexpr unsigned kTurnaroundMs = 3;
+
+std::string hex(const Bytes& b) {
+    std::string out;
+    char buf[4];
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        std::snprintf(buf, sizeof buf, i ? " %02X" : "%02X", b[i]);
+        out += buf;
+    }
+    return out;
+}
+
+void logLine(const std::string& text) {
+    const platform::Tick t = platform::tickCount();
+    std::fprintf(stderr, "[%10u.%03u] %s\n", t / 1000, t % 1000, text.c_str());
+    std::fflush(stderr);
+}
+
+const char* parityLetter(std::uint16_t code) {
+    return code == 1 ? "O" : code == 2 ? "E" : "N";
+}
+const char* stopText(std::uint16_t code) {
+    return code == 1 ? "1.5" : code == 2 ? "2" : "1";
+}
+
+std::string lineText(const SimulatedModule& m) {
+    return "station " + std::to_string(m.station()) + ", " + std::to_string(m.rate()) + " bit/s 8" +
+           parityLetter(m.parityCode()) + stopText(m.stopBitCode());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::fprintf(stderr, "tq4802-sim: %s\nTry tq4802-sim --help.\n", parsed.error.c_str());
+        return 2;
+    }
+    const SimOptions& opt = *parsed.options;
+    if (opt.help) {
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    }
+    platform::installTerminationHandlers();
+
+    ModuleConfig config;
+    if (!opt.stateFile.empty()) {
+        const auto loaded = loadState(opt.stateFile, config);
+        if (!loaded) {
+            std::fprintf(stderr, "tq4802-sim: cannot read the state file %s\n",
+                         opt.stateFile.c_str());
+            return 1;
+        }
+        config = *loaded;
+    }
+    if (opt.station)
+        config.station = *opt.station;
+    if (opt.baudCode)
+        config.baudCode = *opt.baudCode;
+    if (opt.parityCode)
+        config.parityCode = *opt.parityCode;
+    if (opt.stopBitCode)
+        config.stopBitCode = *opt.stopBitCode;
+    if (!opt.stateFile.empty() && !saveState(opt.stateFile, config)) {
+        std::fprintf(stderr, "tq4802-sim: cannot write the state file %s\n", opt.stateFile.c_str());
+        return 1;
+    }
+
+    ModuleOptions moduleOptions;
+    moduleOptions.broken = opt.broken;
+    moduleOptions.digitalInputs = opt.digitalInputs;
+    moduleOptions.restartGuard = opt.restartGuard;
+    moduleOptions.resetGuard = opt.resetGuard;
+    moduleOptions.seed = opt.seed ? *opt.seed : std::random_device{}();
+
+    platform::PseudoTerminal pty;
+    if (!pty.open()) {
+        std::perror("tq4802-sim: cannot create a pseudo-terminal");
+        return 1;
+    }
+    const QString path = pty.slavePath();
+    const auto com = platform::registerSerialDevice(path, opt.comNumber);
+    if (!com) {
+        if (opt.comNumber > 0)
+            std::fprintf(stderr, "tq4802-sim: COM%d names another device in %s\n", opt.comNumber,
+                         platform::serialDeviceMapFile().toLocal8Bit().constData());
+        else
+            std::fprintf(stderr, "tq4802-sim: cannot register in the serial device map %s\n",
+                         platform::serialDeviceMapFile().toLocal8Bit().constData());
+        return 1;
+    }
+
+    SimulatedModule module(config, moduleOptions, platform::tickCount());
+    // First line for scripts: the COM name and the device path.
+    std::printf("COM%d %s\n", *com, path.toLocal8Bit().constData());
+    std::printf("tq4802-sim: TQ4802 (%s) on COM%d = %s; Ctrl+C ends it\n", lineText(module).c_str(),
+                *com, path.toLocal8Bit().constData());
+    std::fflush(stdout);
+
+    FrameAssembler frames;
+    frames.setGapMs(frameGapMs(module.charTimeUs()));
+    while (!platform::terminationRequested()) {
+        const int due = frames.msUntilDue(platform::tickCount());
+        const QByteArray chunk = pty.read(due < 0 ? 100 : due);
+        const platform::Tick now = platform::tickCount();
+        if (!chunk.isEmpty())
+            frames.feed(Bytes(chunk.begin(), chunk.end()), now);
+        while (const auto frame = frames.take(now)) {
+            const auto line = pty.lineSettings();
+            const std::uint32_t lineRate = line ? line->baudRate : 0;
+            const auto result = module.handle(*frame, lineRate, now);
+            if (opt.verbose)
+                logLine("rx " + hex(*frame) + "  (" + result.note + ")");
+            if (result.answer) {
+                platform::sleepMs(kTurnaroundMs);
+                pty.write(QByteArray(reinterpret_cast<const char*>(result.answer->data()),
+                                     static_cast<qsizetype>(result.answer->size())),
+                          result.answerCharTimeUs);
+                if (opt.verbose)
+                    logLine("tx " + hex(*result.answer));
+            }
+            if (result.configChanged && !opt.stateFile.empty() &&
+                !saveState(opt.stateFile, module.config()))
+                logLine("cannot write the state file " + opt.stateFile);
+            if (result.restarted || result.configChanged) {
+                frames.setGapMs(frameGapMs(module.charTimeUs()));
+                if (opt.verbose)
+                    logLine("module: " + lineText(module));
+            }
+        }
+    }
+
+    platform::unregisterSerialDevice(*com, path);
+    std::printf("tq4802-sim: ended, COM%d removed from the serial device map\n", *com);
+    std::fflush(stdout);
+    return 0;
+}
