@@ -94,6 +94,15 @@ void cAutoComm::oTimer_Timer() {
         NextProbe();
         break;
     case 2: {
+        // Bytes have come but the port object has not yet seen the silence that ends an
+        // answer. Closing now would let that answer end during the next probe and be reported
+        // with the next rate; wait once for its end instead.
+        if (oComm->DataLen() > 0 && !AnswerArriving_) {
+            AnswerArriving_ = true;
+            oTimer->setInterval(kAnswerEndMs);
+            oTimer->start();
+            break;
+        }
         oComm->CloseComm();
         oTimer->setInterval(kNextProbeMs);
         oTimer->start();
@@ -129,6 +138,7 @@ void cAutoComm::NextProbe() {
         }
     }
     ++BaudIndex_;
+    AnswerArriving_ = false;
     const std::int32_t rate = Baudrate();
     emit StartDetect(ComPort_, rate);
 

@@ -22,6 +22,9 @@ public:
     static constexpr int kStepMs = 300;      // first probe, and the wait after OnComm
     static constexpr int kNextProbeMs = 10;  // from the end of one probe to the next
     static constexpr int kMinAnswerMs = 100; // shortest wait for an answer
+    // Further wait when an answer has begun to arrive as the answer time runs out: the port
+    // object announces an answer only after 100 ms of silence, at its 50 ms poll.
+    static constexpr int kAnswerEndMs = 300;
 
     explicit cAutoComm(QObject* parent = nullptr);
 
@@ -80,6 +83,7 @@ private:
     std::vector<std::int32_t> BaudList_;
     std::int32_t BaudIndex_ = -1;
     std::int32_t DetectState_ = 0;
+    bool AnswerArriving_ = false; // the probe under way already waits for an answer's end
     ByteArray ProbeFrame;
     ByteArray ScanAnswer;
     bool ContinueScan = false;

@@ -284,4 +284,45 @@ TEST_F(AutoCommTest, LateAnswerCountsForTheProbeUnderWayAndABadCrcStillEndsTheSc
     EXPECT_EQ(log.back(), "all ok");
 }
 
+TEST_F(AutoCommTest, AnswerStillArrivingWhenItsTimeRunsOutKeepsTheRateOfItsProbe) {
+    world.ports = {1};
+    world.answeringPort = 1;
+    world.answeringCode = cComm::BaudCodeOf(9600);
+    scan.StartAutoDetect();
+    for (int i = 0; i < 50 && scan.Baudrate() != 9600; ++i)
+        ASSERT_TRUE(Tick());
+    ASSERT_EQ(scan.DetectState(), 2);
+    comm.Poll(); // the answer's bytes have come, its end (the silence) has not
+    ASSERT_GT(comm.DataLen(), 0);
+
+    ASSERT_TRUE(Tick()); // the answer time runs out: wait for the answer's end
+    EXPECT_EQ(scan.DetectState(), 2);
+    EXPECT_TRUE(comm.PortOpen());
+    EXPECT_EQ(timer.interval(), cAutoComm::kAnswerEndMs);
+    EXPECT_EQ(log.back(), "start 1 9600");
+
+    clock.advance(200);
+    comm.Poll(); // OnComm
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(log[log.size() - 3], "recv");
+    EXPECT_EQ(log[log.size() - 2], "end 1 9600 ok");
+    EXPECT_EQ(received.at(0), kAnswer);
+}
+
+TEST_F(AutoCommTest, PeerThatNeverFallsSilentEndsItsProbeAfterOneFurtherWait) {
+    world.ports = {1};
+    scan.StartAutoDetect();
+    ASSERT_TRUE(Tick()); // port 1 at 300
+    world.pending = {0x55, 0x55};
+    comm.Poll();
+    ASSERT_TRUE(Tick()); // waits once
+    EXPECT_EQ(scan.DetectState(), 2);
+    world.pending = {0x55, 0x55};
+    comm.Poll(); // still sending, no silence
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(scan.DetectState(), 1);
+    EXPECT_EQ(log.back(), "end 1 300 timeout");
+    EXPECT_FALSE(comm.PortOpen());
+}
+
 } // namespace
