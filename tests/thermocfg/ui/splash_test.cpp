@@ -1,7 +1,9 @@
 // The start-up and its splash: the main window at the fifteenth tick, the close at the
 // twentieth, a click that closes the splash at once, and the web link.
 
+#include "platform/message_box.h"
 #include "platform/shell.h"
+#include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/frm_splash.h"
 #include "thermocfg/ui/program_identity.h"
 #include "thermocfg/ui/splash_picture.h"
@@ -211,6 +213,34 @@ TEST_F(SplashTest, LinkTurnsBlueUnderTheMouseBlackOverTheFrameAndOpensTheAddress
     platform::setOpenAddressHandler({});
     EXPECT_EQ(opened, QStringList{thermocfg::kMakerAddress});
     EXPECT_TRUE(splash->isVisible()) << "the link is not a click on the splash";
+}
+
+TEST(StartUpTest, FifteenthTickShowsTheLoadedMainWindow) {
+    platform::MessageBoxRecorder boxes;
+    thermocfg::StartUp();
+    frmSplash* splash = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<frmSplash*>(w))
+            splash = s;
+    ASSERT_NE(splash, nullptr);
+    QCoreApplication::processEvents();
+    splash->timer()->stop();
+    for (int i = 0; i < 15; ++i)
+        splash->Timer1_Timer();
+    QCoreApplication::processEvents();
+    thermocfg::frmMain* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<thermocfg::frmMain*>(w))
+            window = m;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->AllowMonitor) << "its load has run";
+    EXPECT_NE(window->comm(), nullptr);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(boxes.texts(), std::vector<QString>{QStringLiteral("未发现串口!")});
+    splash->close();
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
