@@ -53,7 +53,12 @@ struct DiscoveredSerialPort {
 // ports that have no UART behind them).
 std::vector<DiscoveredSerialPort> discoverSerialHardware();
 
-// Replaces discovery, for tests; an empty function restores the real one.
+// Adds newly plugged hardware to the map, at most once a second (a probe of port numbers 1 to
+// 100 asks for every number that is not in the map). True when discovery ran.
+bool refreshSerialDevicesIfDue();
+
+// Replaces discovery, for tests (and makes the next refresh due); an empty function restores
+// the real one.
 void setSerialDiscoveryForTesting(std::function<std::vector<DiscoveredSerialPort>()> discovery);
 
 // Highest COM number the map takes.

@@ -1,5 +1,6 @@
 #include "platform/serial_device_map.h"
 
+#include "platform/clock.h"
 #include "platform/config_folder.h"
 
 #include <QDir>
@@ -32,6 +33,16 @@ const char kFileHeader[] =
 std::mutex& discoveryMutex() {
     static std::mutex m;
     return m;
+}
+
+struct RefreshState {
+    bool ran = false;
+    Tick last = 0;
+};
+
+RefreshState& refreshState() { // guarded by discoveryMutex()
+    static RefreshState s;
+    return s;
 }
 
 std::function<std::vector<DiscoveredSerialPort>()>& discoveryOverride() {
@@ -220,6 +231,21 @@ std::vector<DiscoveredSerialPort> discoverSerialHardware() {
 void setSerialDiscoveryForTesting(std::function<std::vector<DiscoveredSerialPort>()> discovery) {
     std::lock_guard lock(discoveryMutex());
     discoveryOverride() = std::move(discovery);
+    refreshState().ran = false;
+}
+
+bool refreshSerialDevicesIfDue() {
+    {
+        std::lock_guard lock(discoveryMutex());
+        RefreshState& s = refreshState();
+        const Tick now = tickCount();
+        if (s.ran && static_cast<Tick>(now - s.last) < 1000)
+            return false;
+        s.ran = true;
+        s.last = now;
+    }
+    listSerialDevices();
+    return true;
 }
 
 std::optional<std::vector<SerialDevice>> listSerialDevices() {

@@ -49,7 +49,9 @@ int sioOpen(int port) {
         if (openPorts().count(port))
             return kSioOpenFail; // this program holds it already
     }
-    const auto path = serialDevicePath(port);
+    auto path = serialDevicePath(port);
+    if (!path && refreshSerialDevicesIfDue())
+        path = serialDevicePath(port); // hardware plugged in since the map was last updated
     if (!path)
         return kSioBadPort;
     auto p = std::make_shared<OpenPort>();

@@ -4,6 +4,8 @@
 #include "platform/serial_port.h"
 #include "tests/support/fixtures/pty_pair.h"
 
+#include <QFile>
+
 #include <termios.h>
 
 #include <chrono>
@@ -133,6 +135,28 @@ TEST_F(SerialLibraryTest, WriteHonoursTheWriteTimeOut) {
     const int n = lib.sio_write(kCom, big.data(), int(big.size()));
     EXPECT_GE(n, 0);
     EXPECT_LT(n, int(big.size()));
+}
+
+} // namespace
+
+namespace {
+
+// Hardware plugged in after the map was last written gets its COM number when the library
+// is asked for a port it does not know yet.
+TEST(SerialLibraryDiscovery, APortNotYetInTheMapIsLookedForAmongTheHardware) {
+    testsupport::PtyPair adapter; // stands in for a USB adapter that discovery finds
+    ASSERT_TRUE(adapter.ok());
+    const QString path = adapter.slavePath();
+    QFile::remove(serialDeviceMapFile()); // a map that does not know the adapter yet
+    setSerialDiscoveryForTesting([path] {
+        return std::vector<DiscoveredSerialPort>{{path, path}};
+    });
+    const SerialLibrary& lib = serialLibrary();
+    EXPECT_EQ(lib.sio_open(1), kSioOk);
+    EXPECT_EQ(serialDevicePath(1), path);
+    lib.sio_close(1);
+    setSerialDiscoveryForTesting({});
+    unregisterSerialDevice(1);
 }
 
 } // namespace

@@ -67,6 +67,7 @@ void cComm::InitObject(QTimer* oFrmTimer) {
 }
 
 int cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
+    outComPortList.clear(); // the list holds the ports of this probe only
     int found = 0;
     for (std::int32_t port = 1; port <= kMaxPortNumber; ++port) {
         if (lib_.sio_open(port) == 0) {

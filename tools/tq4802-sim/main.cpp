@@ -10,6 +10,7 @@
 #include "tools/tq4802-sim/state_file.h"
 
 #include <QByteArray>
+#include <QTime>
 
 #include <cstdio>
 #include <ctime>
@@ -34,8 +35,8 @@ std::string hex(const Bytes& b) {
 }
 
 void logLine(const std::string& text) {
-    const platform::Tick t = platform::tickCount();
-    std::fprintf(stderr, "[%10u.%03u] %s\n", t / 1000, t % 1000, text.c_str());
+    const QByteArray now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    std::fprintf(stderr, "%s %s\n", now.constData(), text.c_str());
     std::fflush(stderr);
 }
 

@@ -188,7 +188,9 @@ SimulatedModule::Result SimulatedModule::handle(const Bytes& f, std::uint32_t li
     }
     const std::uint8_t function = f[1];
     auto fail = [&](std::uint8_t code) {
-        r.note = "exception " + std::to_string(code);
+        static const char* const names[] = {"", "illegal function", "illegal data address",
+                                            "illegal data value"};
+        r.note = "exception 0" + std::to_string(code) + " (" + names[code] + ")";
         if (!broadcast || function == 0x03)
             r.answer = exceptionAnswer(function, code);
         return r;

@@ -229,7 +229,7 @@ TEST_F(CommTest, SendDataSetsThePerFrameTimeOutAndRestoresTheStandingOne) {
 TEST_F(CommTest, PortListHoldsThePortsThatOpenInAscendingOrder) {
     fake.setPresentPorts({1, 3, 7, 100});
     fake.setResult("sio_open", platform::kSioOpenFail, 7); // held by another program
-    std::vector<std::int32_t> ports;
+    std::vector<std::int32_t> ports{55};                   // left over from an earlier probe
     EXPECT_EQ(comm->GetComPortList(ports), 3);
     EXPECT_EQ(ports, (std::vector<std::int32_t>{1, 3, 100}));
     const auto calls = fake.callTexts();

@@ -15,6 +15,8 @@
 
 #include <modbus/modbus.h>
 
+#include <signal.h>
+
 #include <cerrno>
 #include <memory>
 
@@ -233,6 +235,21 @@ TEST(SimulatorProgram, TheStateFileKeepsWritesAcrossARestartOfTheSimulator) {
     EXPECT_EQ(regs[0], 3435);
     ASSERT_EQ(modbus_read_registers(*m, 0x0023, 1, regs), 1);
     EXPECT_EQ(regs[0], 2);
+}
+
+TEST(SimulatorProgram, CtrlCEndsItAndRemovesItsComName) {
+    Simulator sim({});
+    ASSERT_TRUE(sim.ok());
+    ASSERT_EQ(platform::serialDevicePath(sim.com), sim.path);
+    ASSERT_EQ(::kill(static_cast<pid_t>(sim.process().processId()), SIGINT), 0);
+    ASSERT_TRUE(sim.process().waitForFinished(10000));
+    EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.process().exitCode(), 0);
+    EXPECT_EQ(platform::serialDevicePath(sim.com), std::nullopt);
+    const auto list = platform::listSerialDevices();
+    ASSERT_TRUE(list);
+    for (const auto& d : *list)
+        EXPECT_NE(d.path, sim.path);
 }
 
 TEST(SimulatorProgram, ComOptionTakesThatNumberAndATakenNumberIsRefused) {
