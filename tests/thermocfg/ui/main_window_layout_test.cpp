@@ -2,6 +2,7 @@
 // caption, list items, tooltip, font and colour; nothing overlapping, no caption cut.
 
 #include "platform/message_box.h"
+#include "tests/thermocfg/ui/support/allowed_ports_library.h"
 #include "thermocfg/ui/caption_frame.h"
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
@@ -134,7 +135,11 @@ protected:
     }
 
     platform::MessageBoxRecorder boxes;
-    frmMain window;
+    // No serial port: this machine's own hardware stays out.
+    struct NoPorts {
+        NoPorts() { uitest::AllowPorts({}); }
+    } noPorts;
+    frmMain window{uitest::AllowedPortsLibrary()};
 };
 
 TEST_F(MainWindowLayoutTest, EveryControlInItsPlaceWithItsNames) {

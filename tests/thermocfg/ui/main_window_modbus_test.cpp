@@ -3,6 +3,7 @@
 
 #include "platform/message_box.h"
 #include "platform/serial_device_map.h"
+#include "tests/thermocfg/ui/support/allowed_ports_library.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
 #include "thermocfg/module/guard_values.h"
 #include "thermocfg/ui/frm_main.h"
@@ -111,7 +112,8 @@ protected:
         ASSERT_EQ(platform::registerSerialDevice(pair->a(), 7), 7);
         slave = std::make_unique<ModbusSlave>(pair->b());
         ASSERT_TRUE(slave->ok());
-        window = std::make_unique<frmMain>();
+        uitest::AllowPorts({7});
+        window = std::make_unique<frmMain>(uitest::AllowedPortsLibrary());
         window->show();
         window->Load();
         auto* port = Find<QComboBox>(*window, QStringLiteral("ComboPort"));

@@ -5,6 +5,7 @@
 #include "platform/serial_device_map.h"
 #include "platform/settings_store.h"
 #include "tests/support/fixtures/pty_pair.h"
+#include "tests/thermocfg/ui/support/allowed_ports_library.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/program_identity.h"
@@ -35,7 +36,10 @@ QByteArray Bytes(std::initializer_list<int> values) {
 
 class MainWindowPortTest : public testing::Test {
 protected:
-    void SetUp() override { uitest::ClearSettings(); }
+    void SetUp() override {
+        uitest::ClearSettings();
+        uitest::AllowPorts({});
+    }
     void TearDown() override {
         window.reset();
         for (int com : registered)
@@ -48,10 +52,11 @@ protected:
         EXPECT_TRUE(ptys.back()->ok());
         EXPECT_EQ(platform::registerSerialDevice(ptys.back()->slavePath(), com), com);
         registered.push_back(com);
+        uitest::AllowPorts({registered.begin(), registered.end()});
         return *ptys.back();
     }
     frmMain& Window() {
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(uitest::AllowedPortsLibrary());
         window->show();
         window->Load();
         return *window;
@@ -296,7 +301,7 @@ TEST_F(MainWindowPortTest, ClosingTheWindowDuringAScanReleasesEverything) {
     window.reset(); // unload with the port open and the scan under way
     QTest::qWait(100);
     // The port was closed: another opener gets it.
-    auto again = std::make_unique<frmMain>();
+    auto again = std::make_unique<frmMain>(uitest::AllowedPortsLibrary());
     again->Load();
     EXPECT_EQ(
         Find<QComboBox>(*again, QStringLiteral("ComboPort"))->findText(QStringLiteral("COM4")), 0);

@@ -3,6 +3,7 @@
 // echoes both, the reset and restart carry their guard values, and the scan finds the module.
 
 #include "platform/message_box.h"
+#include "tests/thermocfg/ui/support/allowed_ports_library.h"
 #include "tests/thermocfg/ui/support/sim_process.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
 #include "thermocfg/module/guard_values.h"
@@ -62,7 +63,8 @@ protected:
         sim = std::make_unique<uitest::SimProcess>(options << QStringLiteral("--seed")
                                                            << QStringLiteral("7"));
         ASSERT_TRUE(sim->ok());
-        window = std::make_unique<frmMain>();
+        uitest::AllowPorts({sim->comNumber()});
+        window = std::make_unique<frmMain>(uitest::AllowedPortsLibrary());
         window->show();
         window->Load();
         ASSERT_GE(List("ComboPort")->findText(sim->comName()), 0);

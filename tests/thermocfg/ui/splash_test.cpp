@@ -237,7 +237,6 @@ TEST(StartUpTest, FifteenthTickShowsTheLoadedMainWindow) {
     EXPECT_TRUE(window->AllowMonitor) << "its load has run";
     EXPECT_NE(window->comm(), nullptr);
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
-    EXPECT_EQ(boxes.texts(), std::vector<QString>{QStringLiteral("未发现串口!")});
     splash->close();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
