@@ -304,7 +304,7 @@ void frmMain::Command1_Click() {
     PendingKind = -1;
 
     ReleaseScan();
-    oAC = std::make_unique<cAutoComm>();
+    oAC = std::make_unique<cAutoComm>(this); // the window also frees it if it goes first
     connect(oAC.get(), &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
     connect(oAC.get(), &cAutoComm::StartDetect, this, &frmMain::oAC_StartDetect);
     connect(oAC.get(), &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
