@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 namespace serialtest {
 namespace {
@@ -104,10 +105,13 @@ TEST_F(SerialChannelTest, CountersWrapAsUnsigned32BitNumbers) {
 TEST_F(SerialChannelTest, ClosingWhileDataFlowsEndsTheThreadAndKeepsTheCounters) {
     openPort();
     std::atomic<bool> flooding{true};
+    // Writes whatever the line takes, never waiting for room: once the port is closed nobody
+    // reads the other side, and a waiting writer would never end.
     std::thread writer([&] {
         const QByteArray chunk(300, 'f');
         while (flooding.load())
-            pty.write(chunk);
+            if (::write(pty.masterFd(), chunk.constData(), chunk.size()) <= 0)
+                QThread::usleep(200);
     });
     ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() > 3000; }));
     click(1009);
