@@ -12,46 +12,45 @@
 namespace linkterm {
 
 const ReceiveChannel& SerialReceiveChannel() {
-    static const ReceiveChannel c{1011, 1056, 1147, 1057, 0};
+    static const ReceiveChannel c{1011, 1056, 1147, 1057, SerialRecvCount, SerialCaptureFile};
     return c;
 }
 
 const ReceiveChannel& NetReceiveChannel() {
-    static const ReceiveChannel c{1018, 1060, 1145, 1061, 1};
+    static const ReceiveChannel c{1018, 1060, 1145, 1061, NetRecvCount, NetCaptureFile};
     return c;
 }
 
+namespace {
+
+// The display step, on the user-interface thread: nothing while "停止显示" is ticked.
+void showUnlessStopped(const ReceiveChannel& channel, const char* bytes, int count) {
+    if (IsControlChecked(channel.stopBox))
+        return;
+    auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
+    ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
+    if (area && marks)
+        ShowReceivedIn(*area, *marks, IsControlChecked(channel.hexBox), bytes, count);
+}
+
+} // namespace
+
 void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count) {
-    ByteCounter& counter = channel.counterIndex == 0 ? SerialRecvCount() : NetRecvCount();
-    CaptureSlot& slot = channel.counterIndex == 0 ? SerialCaptureFile() : NetCaptureFile();
+    ByteCounter& counter = channel.receivedCounter();
     counter.add(static_cast<std::uint32_t>(count));
     bool capture = false;
     bool hex = false;
     platform::runOnUiThread([&] {
         ShowCounter(counter);
         hex = IsControlChecked(channel.hexBox);
-        if (IsControlChecked(channel.captureBox)) {
-            capture = true;
-            return;
-        }
-        if (IsControlChecked(channel.stopBox))
-            return;
-        auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
-        ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
-        if (area && marks)
-            ShowReceivedIn(*area, *marks, hex, bytes, count);
+        capture = IsControlChecked(channel.captureBox);
+        if (!capture)
+            showUnlessStopped(channel, bytes, count);
     });
-    if (!capture || CaptureReceived(bytes, count, slot, hex))
+    if (!capture || CaptureReceived(bytes, count, channel.captureSlot(), hex))
         return;
     // The capture did not take the chunk: show it as if the box were not ticked.
-    platform::runOnUiThread([&] {
-        if (IsControlChecked(channel.stopBox))
-            return;
-        auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
-        ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
-        if (area && marks)
-            ShowReceivedIn(*area, *marks, IsControlChecked(channel.hexBox), bytes, count);
-    });
+    platform::runOnUiThread([&] { showUnlessStopped(channel, bytes, count); });
 }
 
 } // namespace linkterm

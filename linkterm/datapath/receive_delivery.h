@@ -4,12 +4,16 @@
 namespace linkterm {
 
 // Where a received chunk goes once it is counted.
+class ByteCounter;
+struct CaptureSlot;
+
 struct ReceiveChannel {
-    int areaId;       // 1011 or 1018
-    int hexBox;       // 1056 or 1060
-    int captureBox;   // 1147 or 1145
-    int stopBox;      // 1057 or 1061
-    int counterIndex; // 0 serial, 1 network
+    int areaId;     // 1011 or 1018
+    int hexBox;     // 1056 or 1060
+    int captureBox; // 1147 or 1145
+    int stopBox;    // 1057 or 1061
+    ByteCounter& (*receivedCounter)();
+    CaptureSlot& (*captureSlot)();
 };
 const ReceiveChannel& SerialReceiveChannel();
 const ReceiveChannel& NetReceiveChannel();
