@@ -1,0 +1,82 @@
+#include "linkterm/datapath/send_controls.h"
+
+#include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/zero_marks.h"
+#include "linkterm/shell/controls.h"
+#include "platform/message_box.h"
+#include "platform/ui_bridge.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace linkterm {
+
+const SendControls& SerialSendControls() {
+    static const SendControls c{1006, 1065, 1139, 1067, 1051, 1023, 1138};
+    return c;
+}
+
+const SendControls& NetSendControls() {
+    static const SendControls c{1019, 1052, 1120, 1053, 1069, 1024, 1041};
+    return c;
+}
+
+void WarnSend(const QString& text) {
+    platform::showMessageBox(MainDialog(), text, QStringLiteral("警告"),
+                             platform::MsgIcon::Warning);
+}
+
+bool IntervalAllowsStart(const SendControls& c) {
+    if (ReadInterval(GetControlText(c.interval)) <= 0 && IsControlChecked(c.repeatBox)) {
+        WarnSend(QStringLiteral("时间间隔值不能为 \"0\" ！"));
+        return false;
+    }
+    return true;
+}
+
+void StartSendRun(SenderChannel& channel, const SendControls& c, SenderChannel::Body body) {
+    channel.start(std::move(body));
+    SetControlText(c.sendButton, QStringLiteral("停止发送"));
+    if (IsControlChecked(c.repeatBox)) {
+        EnableControl(c.repeatBox, false);
+        EnableControl(c.sendFileBox, false);
+    }
+}
+
+void StopSendRun(SenderChannel& channel, const SendControls& c) {
+    channel.stop();
+    EnableControl(c.repeatBox, true);
+    EnableControl(c.sendFileBox, true);
+    SetControlText(c.sendButton, QStringLiteral("开始发送"));
+}
+
+void RunSends(const SendControls& c, SendRun& run, const std::function<void()>& sendOnce) {
+    const int interval = ReadInterval(GetControlText(c.interval));
+    if (!run.active())
+        return;
+    for (;;) {
+        sendOnce();
+        if (!IsControlChecked(c.repeatBox))
+            break;
+        if (!run.pause(static_cast<unsigned>(std::max(interval, 0))))
+            return;
+    }
+    // The caption first: once the flag is clear a new start may set its own caption.
+    SetControlText(c.sendButton, QStringLiteral("发送"));
+    run.finish();
+}
+
+SendContent ReadSendContent(const SendControls& c) {
+    SendContent content;
+    platform::runOnUiThread([&] {
+        // An area that holds bytes gives them as they are; a plain edit its text in UTF-8.
+        const auto* area = dynamic_cast<AreaText*>(Control(c.area));
+        const QByteArray text = area ? area->bytes() : GetControlText(c.area).toUtf8();
+        content.data = BuildSendData(text, IsControlChecked(c.hexBox), ZeroMarksOf(c.area));
+        content.newLine = IsControlChecked(c.newLineBox);
+    });
+    return content;
+}
+
+} // namespace linkterm
