@@ -40,6 +40,11 @@ TEST_F(SerialChannelTest, StartsWithTheListsDefaultsAndTheMapsPorts) {
     click(1008);
     EXPECT_EQ(portEntries(), (QStringList{"COM3", "COM12"}));
     EXPECT_EQ(GetListSelection(1007), 0);
+    SetListSelection(1007, 1);
+    openPort();
+    EXPECT_EQ(GetControlText(1174), "串口状态：串口COM12已打开");
+    ASSERT_TRUE(second.write("12"));
+    EXPECT_TRUE(waitFor([&] { return receiveArea().bytes() == "12"; }));
     EXPECT_TRUE(boxes.texts().empty());
 }
 
