@@ -159,6 +159,7 @@ void ByteArea::paintEvent(QPaintEvent*) {
     const QColor markColor(0xFF, 0xFF, 0xFF);
     const QColor markBack(0xA0, 0x40, 0x40);
     const QColor selBack = palette().color(QPalette::Highlight).lighter(160);
+    const QColor markSelBack = palette().color(QPalette::Highlight).darker(130);
     const qsizetype selStart = selectionStart(), selEnd = selectionEnd();
     const QByteArray& d = lines_.bytes();
     const auto rows = lines_.rows(verticalScrollBar()->value(), visibleRowCount() + 1, columns());
@@ -185,7 +186,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
             if (g.cells == 0)
                 continue;
             const int x = kMargin + cell * cellWidth_;
-            if (pos - g.bytes >= selStart && pos <= selEnd) {
+            const bool selected = pos - g.bytes >= selStart && pos <= selEnd;
+            if (selected) {
                 flush();
                 painter.fillRect(x, y - fm.ascent(), g.cells * cellWidth_, fm.height(), selBack);
             }
@@ -196,7 +198,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
             } else if (isMarkGlyph(g)) {
                 // A mark stands out from text that happens to read the same: its own colours.
                 flush();
-                painter.fillRect(x, y - fm.ascent(), 2 * cellWidth_, fm.height(), markBack);
+                painter.fillRect(x, y - fm.ascent(), 2 * cellWidth_, fm.height(),
+                                 selected ? markSelBack : markBack);
                 painter.setPen(markColor);
                 painter.drawText(x, y, markLabel(g, first));
             } else {
