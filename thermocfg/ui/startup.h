@@ -12,8 +12,9 @@ extern bool SplashRunning;
 // Shows the configuration tool's main window and runs its load.
 void ShowMainWindow();
 
-// SplashRunning = true, then shows the splash without waiting for it. showMain is what the
-// splash runs at its fifteenth tick (the main window unless a test puts something else there).
+// Installs the Chinese texts of the standard buttons, sets SplashRunning = true, then shows the
+// splash without waiting for it. showMain is what the splash runs at its fifteenth tick (the
+// main window unless a test puts something else there).
 void StartUp(std::function<void()> showMain = ShowMainWindow);
 
 } // namespace thermocfg

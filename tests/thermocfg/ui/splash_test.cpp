@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -213,6 +215,14 @@ TEST_F(SplashTest, LinkTurnsBlueUnderTheMouseBlackOverTheFrameAndOpensTheAddress
     platform::setOpenAddressHandler({});
     EXPECT_EQ(opened, QStringList{thermocfg::kMakerAddress});
     EXPECT_TRUE(splash->isVisible()) << "the link is not a click on the splash";
+}
+
+TEST_F(SplashTest, StartUpShowsTheStandardButtonsOfBoxesInChinese) {
+    // The boxes' texts are Chinese; their OK button must not be the only English word.
+    QMessageBox box(QMessageBox::NoIcon, thermocfg::kProgramTitle, QStringLiteral("串口未打开!"),
+                    QMessageBox::Ok);
+    ASSERT_NE(box.button(QMessageBox::Ok), nullptr);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
 }
 
 TEST(StartUpTest, FifteenthTickShowsTheLoadedMainWindow) {
