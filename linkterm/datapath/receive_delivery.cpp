@@ -21,16 +21,18 @@ const ReceiveChannel& NetReceiveChannel() {
     return c;
 }
 
-namespace {
-
-// The display step, on the user-interface thread: nothing while "停止显示" is ticked.
-void showUnlessStopped(const ReceiveChannel& channel, const char* bytes, int count) {
-    if (IsControlChecked(channel.stopBox))
-        return;
+void ShowReceived(const ReceiveChannel& channel, const char* bytes, int count) {
     auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
     ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
     if (area && marks)
         ShowReceivedIn(*area, *marks, IsControlChecked(channel.hexBox), bytes, count);
+}
+
+namespace {
+
+void showUnlessStopped(const ReceiveChannel& channel, const char* bytes, int count) {
+    if (!IsControlChecked(channel.stopBox))
+        ShowReceived(channel, bytes, count);
 }
 
 } // namespace

@@ -18,6 +18,9 @@ struct ReceiveChannel {
 const ReceiveChannel& SerialReceiveChannel();
 const ReceiveChannel& NetReceiveChannel();
 
+// Appends a chunk to the channel's receive area as its "16进制" box says (user-interface thread).
+void ShowReceived(const ReceiveChannel& channel, const char* bytes, int count);
+
 // The step after a read: add to the channel's received counter and show it; then capture the
 // chunk when "保存至文件" is ticked (and the capture takes it), else show it unless
 // "停止显示" is ticked, else drop it. The boxes, the counter control and the display step run
