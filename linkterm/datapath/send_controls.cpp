@@ -62,8 +62,13 @@ void RunSends(const SendControls& c, SendRun& run, const std::function<void()>& 
         if (!run.pause(static_cast<unsigned>(std::max(interval, 0))))
             return;
     }
-    // The caption first: once the flag is clear a new start may set its own caption.
-    SetControlText(c.sendButton, QStringLiteral("发送"));
+    // The caption first: once the flag is clear a new start may set its own caption. A run that
+    // was stopped leaves the caption to the stop and to any start after it; the test is made on
+    // the user-interface thread, where stops and starts happen.
+    platform::runOnUiThread([&] {
+        if (run.active())
+            SetControlText(c.sendButton, QStringLiteral("发送"));
+    });
     run.finish();
 }
 

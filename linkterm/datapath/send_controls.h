@@ -37,8 +37,8 @@ void StartSendRun(SenderChannel& channel, const SendControls& controls, SenderCh
 void StopSendRun(SenderChannel& channel, const SendControls& controls);
 
 // The body of a sender thread: sendOnce once, or every interval (read once, at the start)
-// while "循环发送" is ticked, until the run is stopped. A single send ends the run itself and
-// captions the button "发送".
+// while "循环发送" is ticked, until the run is stopped. A single send that was not stopped ends
+// the run itself and captions the button "发送".
 void RunSends(const SendControls& controls, SendRun& run, const std::function<void()>& sendOnce);
 
 struct SendContent {

@@ -144,6 +144,36 @@ TEST_F(SerialChannelTest, ClosingThePortEndsASendThatWaitsInAWrite) {
     EXPECT_TRUE(boxes.texts().empty());
 }
 
+// A single send stopped while its write waits, then started again at once: the old run must not
+// caption the button "发送" when it leaves, as the new run is sending.
+TEST_F(SerialChannelTest, AStoppedSendLeavesTheCaptionOfTheRunStartedAfterIt) {
+    openPort();
+    SetControlText(1006, QString(1 << 20, QLatin1Char('w')));
+    click(1023);
+    std::uint32_t stalled = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const std::uint32_t now = SerialSentCount().value();
+        const bool still = now > 0 && now == stalled;
+        stalled = now;
+        QThread::msleep(50);
+        return still;
+    }));
+    click(1023); // stop
+    EXPECT_EQ(GetControlText(1023), "开始发送");
+    click(1023); // start again; the new run waits for the stopped one to leave its write
+    EXPECT_EQ(GetControlText(1023), "停止发送");
+    // Room on the line: the stopped run finishes its piece and leaves, the new one sends.
+    ASSERT_TRUE(waitFor([&] {
+        pty.readAvailable(0);
+        return SerialSentCount().value() > stalled + 512;
+    }));
+    EXPECT_TRUE(SerialSending());
+    EXPECT_EQ(GetControlText(1023), "停止发送");
+    click(1023);
+    click(1009); // wakes the new run's waiting write
+    EXPECT_TRUE(waitFor([&] { return !SerialSending(); }));
+}
+
 TEST_F(SerialChannelTest, AnUncheckedRepeatWithAnEmptyIntervalSendsOnceWithoutAMessage) {
     openPort();
     SetControlText(1006, QStringLiteral("once"));
