@@ -37,6 +37,17 @@ TEST_F(SerialChannelTest, TheNewLineGoesFirstAndAnEmptyAreaSendsNothing) {
     EXPECT_EQ(counter(1077), "8");
 }
 
+// The send area is a multi-line edit whose line breaks are CR LF: two typed lines go out with
+// CR LF between them, as a device that ends its commands with CR expects.
+TEST_F(SerialChannelTest, LineBreaksOfTheSendAreaGoOutAsCrLf) {
+    openPort();
+    SetControlText(1006, QStringLiteral("AT\nAT+X\n"));
+    click(1023);
+    EXPECT_EQ(sent(10), "AT\r\nAT+X\r\n");
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+    EXPECT_EQ(counter(1077), "10");
+}
+
 TEST_F(SerialChannelTest, HexadecimalTextAndMarkedZerosAreSentAsTheBytesTheyStandFor) {
     openPort();
     SetControlChecked(1065, true);
