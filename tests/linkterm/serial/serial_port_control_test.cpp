@@ -107,6 +107,40 @@ TEST_F(SerialChannelTest, OpenLocksTheSettingsAndCloseUnlocksThemAndRestoresTheL
     EXPECT_TRUE(boxes.texts().empty());
 }
 
+// Each list entry reaches the device as its line setting. A pseudo-terminal keeps the rate, the
+// odd and stick parity bits and the stop bits (it carries 8 data bits without parity whatever is
+// asked, so EVEN reads back like NONE there).
+TEST_F(SerialChannelTest, TheListEntriesBecomeTheLineSettingOfTheDevice) {
+    const struct {
+        int baud, dataBits, parity, stopBits;
+        speed_t speed; // 0: a rate without a standard code
+        tcflag_t cflag;
+    } cases[] = {
+        {0, 0, 3, 1, B300, PARODD | CMSPAR | CSTOPB}, // 300, 5 bit, MARK, 1.5 bit
+        {8, 3, 4, 0, 0, CMSPAR},                      // 43000, 8 bit, SPACE, 1 bit
+        {11, 2, 1, 2, B115200, PARODD | CSTOPB},      // 115200, 7 bit, ODD, 2 bit
+        {13, 1, 2, 0, 0, 0},                          // 256000, 6 bit, EVEN, 1 bit
+        {6, 3, 0, 2, B19200, CSTOPB},                 // 19200, 8 bit, NONE, 2 bit
+    };
+    for (const auto& c : cases) {
+        SetListSelection(1015, c.baud);
+        SetListSelection(1014, c.dataBits);
+        SetListSelection(1016, c.parity);
+        SetListSelection(1005, c.stopBits);
+        openPort();
+        termios t{};
+        ASSERT_EQ(tcgetattr(pty.masterFd(), &t), 0);
+        EXPECT_EQ(t.c_cflag & (PARODD | CMSPAR | CSTOPB), c.cflag)
+            << GetControlText(1015).toStdString();
+        if (c.speed != 0) {
+            EXPECT_EQ(cfgetospeed(&t), c.speed);
+        }
+        click(1009);
+        ASSERT_FALSE(SerialPortIsOpen());
+    }
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
 TEST_F(SerialChannelTest, APortHeldByAnotherOpenerOrGoneIsRefused) {
     platform::SerialPort holder;
     ASSERT_EQ(holder.open(pty.slavePath()), platform::SerialOpenResult::Ok);
