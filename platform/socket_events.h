@@ -21,7 +21,8 @@ inline constexpr int kSocketEventClose = 32; // the connection was closed (error
 // socket, event (kSocketEventAccept or kSocketEventClose), error (0, or the system's error code)
 using SocketEventReceiver = std::function<void(int socket, int event, int error)>;
 
-// Installs the receiver; it runs on context's thread while context lives. Replaces an earlier one.
+// Installs the receiver; it runs on the user-interface thread while context lives. Replaces an
+// earlier one.
 void setSocketEventReceiver(QObject* context, SocketEventReceiver receiver);
 
 // Starts watching socket for the events in mask (kSocketEventAccept | kSocketEventClose).

@@ -1,5 +1,6 @@
 #include "platform/socket_events.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -90,7 +91,7 @@ void deliver(int socket, std::uint32_t token, int event, int error) {
     {
         std::lock_guard lock(w.mutex);
         auto it = w.watches.find(socket);
-        if (it == w.watches.end() || it->second.token != token)
+        if (it == w.watches.end() || it->second.token != token || !w.context)
             return;
         receiver = w.receiver;
     }
@@ -105,16 +106,13 @@ void deliver(int socket, std::uint32_t token, int event, int error) {
         arm(w, socket, it->second);
 }
 
+// The event goes to the application object, which outlives the watcher; whether the receiver's
+// object still lives is asked on the user-interface thread, where that object ends. Posting to the
+// receiver's object from here could reach it while it is being destroyed.
 void post(int socket, std::uint32_t token, int event, int error) {
-    Watcher& w = watcher();
-    QPointer<QObject> context;
-    {
-        std::lock_guard lock(w.mutex);
-        context = w.context;
-    }
-    if (context)
+    if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            context.data(), [=] { deliver(socket, token, event, error); }, Qt::QueuedConnection);
+            app, [=] { deliver(socket, token, event, error); }, Qt::QueuedConnection);
 }
 
 void watchLoop() {

@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -82,6 +83,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == client_ && event->type() == QEvent::Resize && started_)
             LayoutDialog(this);
+        // Enter presses the push button that has the focus, as in any dialog. The buttons are
+        // not auto-default (the dialog would then make one of them the default that Enter in
+        // any edit presses), so the focused button is pressed here.
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            auto* button = qobject_cast<QPushButton*>(watched);
+            if (button && button->isEnabled() &&
+                (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                button->click();
+                return true;
+            }
+        }
         return QDialog::eventFilter(watched, event);
     }
 
@@ -201,6 +215,8 @@ void buildControls(MainDialogWindow* dialog) {
         QWidget* w = createControl(spec, dialog->client());
         w->setObjectName(QString::number(spec.id));
         w->setAccessibleName(QString::fromUtf8(spec.accessibleName));
+        if (spec.kind == ControlKind::Button)
+            w->installEventFilter(dialog);
         RegisterControl(spec.id, w);
     }
     for (const ListSpec& list : MainDialogLists()) {

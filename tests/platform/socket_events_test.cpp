@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -189,4 +191,52 @@ TEST_F(SocketEventsTest, ABadSocketIsRefused) {
     const int closedFd = socket(AF_INET, SOCK_STREAM, 0);
     close(closedFd);
     EXPECT_FALSE(watchSocket(closedFd, kSocketEventClose));
+}
+
+TEST_F(SocketEventsTest, AReceiverGoingAwayWhileTheWatcherPostsIsNeverTouched) {
+    // The receiver's object may end at any moment, also while the watcher thread is handing an
+    // event to it: the watcher must never reach for an object that is being destroyed.
+    std::atomic<bool> go{false}, quit{false};
+    std::atomic<int> rounds{0};
+    fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
+    std::thread clients([&] {
+        while (!quit.load()) {
+            if (!go.exchange(false)) {
+                std::this_thread::yield();
+                continue;
+            }
+            close(connectClient());
+            ++rounds;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        auto* shortLived = new QObject;
+        setSocketEventReceiver(shortLived, [this](int s, int e, int err) {
+            events.push_back({s, e, err, QThread::currentThread()});
+        });
+        // Take the waiting clients of the last round, then arm the listener anew.
+        while (true) {
+            const int c = accept(listener, nullptr, nullptr);
+            if (c < 0)
+                break;
+            close(c);
+        }
+        if (!watchSocket(listener, kSocketEventAccept)) {
+            ADD_FAILURE() << "the listener cannot be watched";
+            delete shortLived;
+            break;
+        }
+        const int before = rounds.load();
+        go = true;
+        // Delete the object about when the watcher notices the client and posts to it.
+        for (int spin = 0; spin < (i % 50) * 40; ++spin)
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        delete shortLived;
+        while (rounds.load() == before)
+            std::this_thread::yield();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(events.empty()) << "round " << i;
+    }
+    quit = true;
+    clients.join();
 }

@@ -1,9 +1,14 @@
 #include "platform/message_box.h"
 #include "platform/ui_bridge.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <thread>
@@ -111,4 +116,45 @@ TEST_F(BridgeTest, AMessageBoxOfAWorkerIsReleasedWhenTheWindowEnds) {
     worker.join();
     EXPECT_EQ(answer, MsgAnswer::No) << "a box that never showed changes nothing";
     QCoreApplication::processEvents();
+}
+
+TEST_F(BridgeTest, AWorkersMessageBoxIsOwnedByTheWindowAndHoldsTheWorkerUntilClosed) {
+    QWidget owner;
+    owner.show();
+    std::atomic<bool> workerReturned{false};
+    MsgAnswer answer = MsgAnswer::Yes;
+    // What the open box showed, seen from inside its own event loop.
+    bool seen = false, onUiThread = false, owned = false, workerWaited = false;
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || seen)
+            return;
+        seen = true;
+        onUiThread = box->thread() == QThread::currentThread();
+        owned = box->parentWidget() == &owner;
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        workerWaited = !workerReturned.load();
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    std::thread worker([&] {
+        answer = showMessageBox(&owner, QStringLiteral("发送失败"), QStringLiteral("警告"),
+                                MsgIcon::Warning, MsgButtons::YesNo);
+        workerReturned = true;
+    });
+    ASSERT_TRUE(processUntil([&] { return workerReturned.load(); }));
+    worker.join();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(onUiThread);
+    EXPECT_TRUE(owned);
+    EXPECT_TRUE(workerWaited) << "the worker goes on only once the box is closed";
+    EXPECT_EQ(text, "发送失败");
+    EXPECT_EQ(title, "警告");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(answer, MsgAnswer::No);
 }

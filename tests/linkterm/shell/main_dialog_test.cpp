@@ -252,6 +252,32 @@ TEST_F(ShellTest, EveryUserActionArrivesAsNumberAndCode) {
     EXPECT_TRUE(rec.calls.empty());
 }
 
+TEST_F(ShellTest, EnterPressesTheFocusedButtonAndNothingElse) {
+    CommandRecorder rec;
+    rec.listen({1008, 1009, 1127, 1010, 1023, 1024, 1039, 1147, 1125});
+    const struct {
+        int focused;
+        Qt::Key key;
+        std::vector<std::pair<int, int>> expected;
+    } cases[] = {
+        {1008, Qt::Key_Return, {{1008, kBnClicked}}},
+        {1023, Qt::Key_Enter, {{1023, kBnClicked}}},
+        // Enter in an edit or on a check box presses no button.
+        {1125, Qt::Key_Return, {}},
+        {1147, Qt::Key_Return, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focused);
+        rec.calls.clear();
+        QWidget* w = Control(c.focused);
+        w->setFocus();
+        QTest::keyClick(w, c.key);
+        // An edit's own typing notifications are not presses.
+        std::erase_if(rec.calls, [](const auto& call) { return call.second == kEnChange; });
+        EXPECT_EQ(rec.calls, c.expected);
+    }
+}
+
 TEST_F(ShellTest, NumbersWithoutHandlerDoNothingAndALaterHandlerReplacesAnEarlierOne) {
     MainDialogProc(4242, kBnClicked); // no handler: nothing happens
     MainDialogProc(1009, kBnClicked); // its part is not connected here
