@@ -6,7 +6,7 @@ namespace {
 
 using K = ControlKind;
 
-const std::vector<ControlSpec> kControls = {
+const std::vector<ControlRow> kControls = {
     // Frames.
     {1151, K::Frame, "串口调试设置", "串口调试设置"},
     {1152, K::Frame, "网络调试设置", "网络调试设置"},
@@ -97,7 +97,7 @@ const std::vector<ControlSpec> kControls = {
     {1191, K::Picture, "", "标志图片"},
 };
 
-const std::vector<ListSpec> kLists = {
+const std::vector<ListRow> kLists = {
     {1015,
      {"300", "600", "1200", "2400", "4800", "9600", "19200", "38400", "43000", "56000", "57600",
       "115200", "128000", "256000"},
@@ -110,18 +110,18 @@ const std::vector<ListSpec> kLists = {
 
 } // namespace
 
-const std::vector<ControlSpec>& MainDialogControls() {
+const std::vector<ControlRow>& MainDialogControls() {
     return kControls;
 }
 
-const ControlSpec* FindControlSpec(int id) {
-    for (const ControlSpec& c : kControls)
+const ControlRow* FindControlRow(int id) {
+    for (const ControlRow& c : kControls)
         if (c.id == id)
             return &c;
     return nullptr;
 }
 
-const std::vector<ListSpec>& MainDialogLists() {
+const std::vector<ListRow>& MainDialogLists() {
     return kLists;
 }
 

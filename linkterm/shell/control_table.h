@@ -24,22 +24,22 @@ enum class ControlKind {
     Picture,      // static that shows bitmap 114
 };
 
-struct ControlSpec {
+struct ControlRow {
     int id;
     ControlKind kind;
     const char* text;           // caption or initial text (UTF-8), "" for none
     const char* accessibleName; // caption, or what the control is for
 };
 
-struct ListSpec {
+struct ListRow {
     int id;
     std::vector<const char*> entries;
     int selected; // -1: nothing selected
 };
 
 // In creation order: frames first, so that the controls inside them lie above them.
-const std::vector<ControlSpec>& MainDialogControls();
-const ControlSpec* FindControlSpec(int id);
-const std::vector<ListSpec>& MainDialogLists();
+const std::vector<ControlRow>& MainDialogControls();
+const ControlRow* FindControlRow(int id);
+const std::vector<ListRow>& MainDialogLists();
 
 } // namespace linkterm

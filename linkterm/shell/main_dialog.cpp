@@ -138,11 +138,11 @@ void connectList(QComboBox* list, int id) {
     });
 }
 
-QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
-    const QString text = QString::fromUtf8(spec.text);
-    const int id = spec.id;
+QWidget* createControl(const ControlRow& row, QWidget* parent) {
+    const QString text = QString::fromUtf8(row.text);
+    const int id = row.id;
     auto clicked = [id] { MainDialogProc(id, kBnClicked); };
-    switch (spec.kind) {
+    switch (row.kind) {
     case ControlKind::Frame:
         return new QGroupBox(text, parent);
     case ControlKind::Label:
@@ -184,7 +184,7 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::Edit:
     case ControlKind::NumberEdit: {
         auto* e = new QLineEdit(text, parent);
-        if (spec.kind == ControlKind::NumberEdit)
+        if (row.kind == ControlKind::NumberEdit)
             e->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         QObject::connect(e, &QLineEdit::textChanged, e, [id] { MainDialogProc(id, kEnChange); });
@@ -211,15 +211,15 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent) {
 }
 
 void buildControls(MainDialogWindow* dialog) {
-    for (const ControlSpec& spec : MainDialogControls()) {
-        QWidget* w = createControl(spec, dialog->client());
-        w->setObjectName(QString::number(spec.id));
-        w->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-        if (spec.kind == ControlKind::Button)
+    for (const ControlRow& row : MainDialogControls()) {
+        QWidget* w = createControl(row, dialog->client());
+        w->setObjectName(QString::number(row.id));
+        w->setAccessibleName(QString::fromUtf8(row.accessibleName));
+        if (row.kind == ControlKind::Button)
             w->installEventFilter(dialog);
-        RegisterControl(spec.id, w);
+        RegisterControl(row.id, w);
     }
-    for (const ListSpec& list : MainDialogLists()) {
+    for (const ListRow& list : MainDialogLists()) {
         auto* c = qobject_cast<QComboBox*>(Control(list.id));
         for (const char* entry : list.entries)
             c->addItem(QString::fromUtf8(entry));
