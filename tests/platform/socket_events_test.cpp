@@ -1,7 +1,6 @@
 #include "platform/socket_events.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
 
@@ -17,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -27,17 +28,6 @@ struct Event {
     int socket, event, error;
     QThread* thread;
 };
-
-template <class F> bool processUntil(F done, int generousMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > generousMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Lets the watcher notice what it may notice, then runs whatever it posted.
 void settle() {
@@ -96,7 +86,7 @@ TEST_F(SocketEventsTest, AWaitingClientIsReportedOnTheUserInterfaceThreadOncePer
     });
     ASSERT_TRUE(watchSocket(listener, kSocketEventAccept | kSocketEventClose));
     const int c1 = connectClient();
-    ASSERT_TRUE(processUntil([&] { return !events.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, 10000));
     settle(); // nobody else is waiting: nothing more is reported
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].socket, listener);
@@ -109,7 +99,7 @@ TEST_F(SocketEventsTest, AWaitingClientIsReportedOnTheUserInterfaceThreadOncePer
     // The next clients are reported again, one event per accept.
     const int c2 = connectClient();
     const int c3 = connectClient();
-    ASSERT_TRUE(processUntil([&] { return events.size() >= 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 3; }, 10000));
     settle();
     EXPECT_EQ(events.size(), 3u);
     for (int fd : {c1, c2, c3})
@@ -133,7 +123,7 @@ TEST_F(SocketEventsTest, AClosedConnectionIsReportedOnceWithItsErrorCode) {
             setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         }
         close(client);
-        ASSERT_TRUE(processUntil([&] { return !events.empty(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !events.empty(); }, 10000));
         settle();
         ASSERT_EQ(events.size(), 1u) << "a close is reported once";
         EXPECT_EQ(events[0].socket, server);

@@ -13,23 +13,13 @@
 #include <atomic>
 #include <thread>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
 
 namespace {
-
-// Runs the user-interface thread's events until done() holds; false if it never did.
-template <class F> bool processUntil(F done, int generousMs = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > generousMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Waits, without running events, until a worker is blocked in the bridge.
 bool waitForWaitingWorker(int count = 1) {
@@ -65,7 +55,7 @@ TEST_F(BridgeTest, WorkerCallRunsOnTheUserInterfaceThreadWhileTheWorkerWaits) {
     });
     ASSERT_TRUE(waitForWaitingWorker());
     EXPECT_FALSE(workerReturned.load()) << "the worker must wait for its call";
-    ASSERT_TRUE(processUntil([&] { return workerReturned.load(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workerReturned.load(); }, 10000));
     worker.join();
     EXPECT_TRUE(result.load());
     EXPECT_EQ(ranOn.load(), uiThread);
@@ -147,7 +137,7 @@ TEST_F(BridgeTest, AWorkersMessageBoxIsOwnedByTheWindowAndHoldsTheWorkerUntilClo
                                 MsgIcon::Warning, MsgButtons::YesNo);
         workerReturned = true;
     });
-    ASSERT_TRUE(processUntil([&] { return workerReturned.load(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workerReturned.load(); }, 10000));
     worker.join();
     ASSERT_TRUE(seen);
     EXPECT_TRUE(onUiThread);

@@ -5,6 +5,7 @@
 #include "platform/ui_bridge.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -12,21 +13,6 @@
 
 using namespace linkterm;
 using shelltest::ShellTest;
-
-namespace {
-
-template <class F> bool processUntil(F done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 10000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-} // namespace
 
 TEST_F(ShellTest, AWorkerReadsAndWritesControlsThroughTheBridge) {
     std::atomic<bool> done{false};
@@ -43,7 +29,7 @@ TEST_F(ShellTest, AWorkerReadsAndWritesControlsThroughTheBridge) {
         EXPECT_EQ(Control(1074), nullptr) << "widgets are for the user-interface thread only";
         done = true;
     });
-    ASSERT_TRUE(processUntil([&] { return done.load(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
     worker.join();
     EXPECT_EQ(GetControlText(1074), "512");
     EXPECT_EQ(textSeen, "TCP Server");
@@ -67,7 +53,7 @@ TEST_F(ShellTest, TheDialogEndingWhileWorkersWaitNeitherHangsNorCrashes) {
     };
     std::thread receiver(work, 1011, 1056);
     std::thread sender(work, 1006, 1067);
-    ASSERT_TRUE(processUntil([&] { return rounds.load() > 20; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rounds.load() > 20; }, 10000));
     // Let both workers block in the bridge, then end the dialog without running their calls.
     QElapsedTimer t;
     t.start();
