@@ -11,6 +11,12 @@ namespace platform {
 // thread no longer takes calls (the application is ending), so a waiting worker never hangs.
 bool runOnUiThread(const std::function<void()>& call);
 
+// Queues call to run on the user-interface thread and returns at once, from any thread (on the
+// user-interface thread too: the call runs after the current one). For updates a worker does not
+// wait for, such as a counter shown while data flows. A call still queued when the bridge is
+// closed never runs.
+void postToUiThread(std::function<void()> call);
+
 // Stops the bridge: every worker waiting for a call that has not started yet is released at once
 // (its runOnUiThread returns false and the call never runs), and later calls from workers return
 // false at once. The main window calls it when it ends; it is also done when the application

@@ -115,6 +115,28 @@ bool runOnUiThread(const std::function<void()>& call) {
     return ran;
 }
 
+void postToUiThread(std::function<void()> call) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    {
+        std::lock_guard lock(bridgeMutex);
+        if (closed)
+            return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [call = std::move(call)] {
+            {
+                std::lock_guard lock(bridgeMutex);
+                if (closed)
+                    return;
+            }
+            call();
+        },
+        Qt::QueuedConnection);
+}
+
 void closeUiBridge() {
     {
         std::lock_guard lock(bridgeMutex);

@@ -15,9 +15,14 @@ public:
     std::uint32_t value() const { return value_.load(); }
     void reset() { value_.store(0); }
     int controlId() const { return controlId_; }
+    // ShowCounterSoon's note that an update of the control is on its way: true for the caller
+    // that set it, false when it was set already.
+    bool claimShow() { return !showPending_.exchange(true); }
+    void releaseShow() { showPending_.store(false); }
 
 private:
     std::atomic<std::uint32_t> value_{0};
+    std::atomic<bool> showPending_{false};
     const int controlId_;
 };
 
@@ -30,6 +35,12 @@ ByteCounter& NetSentCount();    // 1076
 void ShowCounter(const ByteCounter& counter);
 // Adds and shows.
 void AddAndShow(ByteCounter& counter, std::uint32_t count);
+// Shows the counter on the user-interface thread without waiting for it, for a worker that
+// moves data in many chunks: while one update is on its way, further calls add none, and the
+// update shows the value at the time it runs, so the last total is always shown.
+void ShowCounterSoon(ByteCounter& counter);
+// Adds and shows soon.
+void AddAndShowSoon(ByteCounter& counter, std::uint32_t count);
 
 // Both counters of the channel become 0 and both controls show 0 ("清除" 1071 and 1070).
 void ResetSerialCounters();

@@ -1,24 +1,21 @@
 #pragma once
-// The capture path's entry from the receive loops. The capture slot holds the open capture
-// file of a channel; the receive thread reads it at every chunk.
+// Where the data paths meet the files: the capture slot that each receive thread hands its
+// chunks to, and the send-file slot that each sender reads. The slots live for the whole run.
 
 namespace linkterm {
 
-struct CaptureSlot;
+struct CaptureSlot; // capture_file.h
 
 CaptureSlot& SerialCaptureFile();
 CaptureSlot& NetCaptureFile();
 
-// Writes one received chunk to the slot's file, as raw bytes or as "%02X " text. Returns
-// whether the chunk was taken; when it was not, the receive loop shows or drops it as usual.
-bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot, bool hex);
+// Called by the receive thread with every chunk, before the display: while the slot holds a
+// capture, writes the chunk to its file (raw bytes or "%02X " text, as fixed when the capture
+// started) and returns true; while the slot is empty returns false and the receive loop shows
+// or drops the chunk as usual.
+bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot);
 
-} // namespace linkterm
-
-namespace linkterm {
-
-// The send-file slots of both channels ("发送文件"): the file chosen for sending, or nothing.
-struct SendFileSlot;
+struct SendFileSlot; // send_file.h
 
 SendFileSlot& SerialSendFile();
 SendFileSlot& NetSendFile();

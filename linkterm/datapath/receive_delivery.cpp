@@ -40,19 +40,15 @@ void showUnlessStopped(const ReceiveChannel& channel, const char* bytes, int cou
 void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count) {
     ByteCounter& counter = channel.receivedCounter();
     counter.add(static_cast<std::uint32_t>(count));
-    bool capture = false;
-    bool hex = false;
+    // The capture writes the file here, on the receive thread; the window only shows the count.
+    if (CaptureReceived(bytes, count, channel.captureSlot())) {
+        ShowCounterSoon(counter);
+        return;
+    }
     platform::runOnUiThread([&] {
         ShowCounter(counter);
-        hex = IsControlChecked(channel.hexBox);
-        capture = IsControlChecked(channel.captureBox);
-        if (!capture)
-            showUnlessStopped(channel, bytes, count);
+        showUnlessStopped(channel, bytes, count);
     });
-    if (!capture || CaptureReceived(bytes, count, channel.captureSlot(), hex))
-        return;
-    // The capture did not take the chunk: show it as if the box were not ticked.
-    platform::runOnUiThread([&] { showUnlessStopped(channel, bytes, count); });
 }
 
 } // namespace linkterm

@@ -21,11 +21,11 @@ const ReceiveChannel& NetReceiveChannel();
 // Appends a chunk to the channel's receive area as its "16进制" box says (user-interface thread).
 void ShowReceived(const ReceiveChannel& channel, const char* bytes, int count);
 
-// The step after a read: add to the channel's received counter and show it; then capture the
-// chunk when "保存至文件" is ticked (and the capture takes it), else show it unless
-// "停止显示" is ticked, else drop it. The boxes, the counter control and the display step run
-// in one call on the user-interface thread, so a conversion of the area never meets a display
-// step half done.
+// The step after a read: add to the channel's received counter; then, while the channel's
+// capture slot holds a capture, write the chunk to its file on this thread; else show it unless
+// "停止显示" is ticked, else drop it. The counter control and the display step run in one call
+// on the user-interface thread, so a conversion of the area never meets a display step half
+// done.
 void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count);
 
 } // namespace linkterm

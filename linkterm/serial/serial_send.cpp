@@ -1,8 +1,8 @@
 #include "linkterm/serial/serial_send.h"
 
 #include "linkterm/datapath/byte_counter.h"
-#include "linkterm/datapath/capture_seam.h"
 #include "linkterm/datapath/send_controls.h"
+#include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/shell/controls.h"
@@ -82,9 +82,19 @@ void SerialSendOnce(const SendRun& run) {
         run);
 }
 
-void SerialSendFileOnce(SendFileSlot&, const SendRun&) {
-    // Sending a file is the file path's part; until it keeps files in the slots, a slot is
-    // empty and a send through it sends nothing.
+void SerialSendFileOnce(SendFileSlot& slot, const SendRun& run) {
+    const std::shared_ptr<platform::DataFile> file = slot.file();
+    const std::shared_ptr<SerialLink> link = OpenSerialLink();
+    // A closed port (or a file that could not be opened) sends nothing, without a message.
+    if (!file || !link || !SerialPortIsOpen())
+        return;
+    SendPlan plan;
+    plan.chunk = kPieceSize;
+    plan.counted = [](std::uint32_t n) { AddAndShowSoon(SerialSentCount(), n); };
+    plan.sleep = [](unsigned ms) { platform::sleepMs(ms); };
+    SendFileInPieces(
+        *file, [&](const char* d, int n) { return SerialPortIsOpen() ? link->write(d, n) : -1; },
+        plan, run);
 }
 
 void ShutdownSerialSender() {

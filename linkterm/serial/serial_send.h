@@ -20,7 +20,8 @@ void SerialSender(SendFileSlot* job, SendRun& run);
 // Sends the send area once.
 void SerialSendOnce(const SendRun& run);
 
-// Sends the file of the slot once (the file path's part).
+// Sends the slot's file once, from its start, in pieces of 512 bytes (nothing when the port is
+// closed or the slot holds no file).
 void SerialSendFileOnce(SendFileSlot& slot, const SendRun& run);
 
 // Stops the sender and waits for its thread (exit).

@@ -4,6 +4,9 @@
 
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/byte_counter.h"
+#include "linkterm/datapath/capture_file.h"
+#include "linkterm/datapath/file_commands.h"
+#include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"
@@ -12,6 +15,7 @@
 #include "linkterm/shell/dispatch.h"
 #include "linkterm/shell/main_dialog.h"
 #include "linkterm/shell/shell_commands.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/serial_device_map.h"
 #include "tests/support/fixtures/pty_pair.h"
@@ -46,6 +50,7 @@ inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
 
 struct SerialChannelTest : testing::Test {
     platform::MessageBoxRecorder boxes;
+    platform::FileDialogRecorder fileDialogs;
     testsupport::PtyPair pty;
     std::unique_ptr<QDialog> dialog;
 
@@ -60,6 +65,7 @@ struct SerialChannelTest : testing::Test {
         linkterm::ClearDispatch();
         linkterm::RegisterShellCommands();
         linkterm::RegisterSerialChannel();
+        linkterm::RegisterFileCommands();
         dialog = linkterm::CreateMainDialog();
         dialog->show();
         QApplication::processEvents();
@@ -68,6 +74,8 @@ struct SerialChannelTest : testing::Test {
     void TearDown() override {
         linkterm::ShutdownSerialSender();
         linkterm::CloseSerialPort();
+        linkterm::SerialCaptureFile().empty();
+        linkterm::SerialSendFile().empty();
         dialog.reset();
         linkterm::ClearDispatch();
         platform::setSerialDiscoveryForTesting({});

@@ -1,0 +1,79 @@
+#include "linkterm/datapath/capture_file.h"
+
+#include "linkterm/datapath/hex_text.h"
+
+namespace linkterm {
+
+CaptureSlot& SerialCaptureFile() {
+    static CaptureSlot slot;
+    return slot;
+}
+
+CaptureSlot& NetCaptureFile() {
+    static CaptureSlot slot;
+    return slot;
+}
+
+bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot) {
+    return slot.take(bytes, count);
+}
+
+void CaptureSlot::start(platform::DataFile file, bool hex, WriteFailed onWriteFailed) {
+    std::lock_guard lock(mutex_);
+    file_ = std::move(file);
+    hex_ = hex;
+    onWriteFailed_ = std::move(onWriteFailed);
+    state_ = State::Writing;
+}
+
+void CaptureSlot::holdFailed() {
+    std::lock_guard lock(mutex_);
+    file_.close();
+    onWriteFailed_ = nullptr;
+    state_ = State::Failed;
+}
+
+void CaptureSlot::empty() {
+    std::lock_guard lock(mutex_);
+    file_.close();
+    onWriteFailed_ = nullptr;
+    state_ = State::Empty;
+}
+
+bool CaptureSlot::isEmpty() const {
+    std::lock_guard lock(mutex_);
+    return state_ == State::Empty;
+}
+
+bool CaptureSlot::take(const char* bytes, int count) {
+    WriteFailed failed;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == State::Empty)
+            return false;
+        if (state_ == State::Failed || write(bytes, count))
+            return true;
+        file_.close();
+        state_ = State::Empty;
+        failed = std::move(onWriteFailed_);
+        onWriteFailed_ = nullptr;
+    }
+    // Outside the lock: the report reaches the window, whose unticking takes the lock too.
+    if (failed)
+        failed();
+    return false;
+}
+
+bool CaptureSlot::write(const char* bytes, int count) {
+    bool ok = true;
+    if (hex_) {
+        FormatHexBatches(bytes, count, [&](const QByteArray& batch) {
+            ok = ok && file_.writeAll(batch.constData(), batch.size());
+        });
+    } else {
+        ok = file_.writeAll(bytes, count);
+    }
+    return ok && file_.stillNamed();
+}
+
+} // namespace linkterm

@@ -1,0 +1,98 @@
+// The capture slot on its own: what a chunk turns into in the file, and a write that fails.
+
+#include "linkterm/datapath/capture_file.h"
+
+#include "linkterm/datapath/hex_text.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace linkterm {
+namespace {
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+struct CaptureSlotTest : testing::Test {
+    QTemporaryDir dir;
+    QString path = dir.filePath("capture.txt");
+    CaptureSlot slot;
+    int failures = 0;
+
+    void start(bool hex) {
+        platform::DataFile file = platform::DataFile::createAnew(path);
+        ASSERT_TRUE(file.isOpen());
+        slot.start(std::move(file), hex, [this] { ++failures; });
+    }
+};
+
+TEST_F(CaptureSlotTest, TextModeWritesTheBytesAsTheyAre) {
+    EXPECT_FALSE(CaptureReceived("x", 1, slot)); // empty: the display takes it
+    start(false);
+    EXPECT_TRUE(CaptureReceived("\x00\r\n\xFF", 4, slot));
+    slot.empty();
+    EXPECT_EQ(contentOf(path), QByteArray("\x00\r\n\xFF", 4));
+    EXPECT_FALSE(CaptureReceived("y", 1, slot));
+}
+
+TEST_F(CaptureSlotTest, HexadecimalModeWritesPairsAndContinuesAcrossChunks) {
+    start(true);
+    QByteArray data;
+    for (int i = 0; i < 2000; ++i)
+        data.append(static_cast<char>(i * 7));
+    ASSERT_TRUE(CaptureReceived(data.constData(), 2000, slot));
+    ASSERT_TRUE(CaptureReceived("\x01\x00", 2, slot));
+    slot.empty();
+    QByteArray expected;
+    AppendHexPairs(expected, data.constData(), data.size());
+    expected.append("01 00 ");
+    const QByteArray written = contentOf(path);
+    EXPECT_EQ(written.size(), 6006);
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(CaptureSlotTest, AFileThatCouldNotBeCreatedDropsTheChunks) {
+    slot.holdFailed();
+    EXPECT_TRUE(CaptureReceived("lost", 4, slot));
+    EXPECT_FALSE(slot.isEmpty());
+    slot.empty();
+    EXPECT_FALSE(CaptureReceived("shown", 5, slot));
+}
+
+// The disk is full: the chunk is not taken, the slot lets the file go and says so once.
+TEST_F(CaptureSlotTest, AFailedWriteEndsTheCaptureOnce) {
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this machine";
+    platform::DataFile full = platform::DataFile::createAnew("/dev/full");
+    ASSERT_TRUE(full.isOpen());
+    for (bool hex : {false, true}) {
+        failures = 0;
+        slot.start(platform::DataFile::createAnew("/dev/full"), hex, [this] { ++failures; });
+        EXPECT_FALSE(CaptureReceived("abc", 3, slot));
+        EXPECT_TRUE(slot.isEmpty());
+        EXPECT_FALSE(CaptureReceived("abc", 3, slot));
+        EXPECT_EQ(failures, 1);
+    }
+}
+
+// A removed file takes writes that nobody can ever read: the capture ends as for a full disk,
+// and what was written before is not touched.
+TEST_F(CaptureSlotTest, ARemovedFileEndsTheCapture) {
+    start(false);
+    ASSERT_TRUE(CaptureReceived("kept", 4, slot));
+    const QString moved = dir.filePath("moved.txt");
+    ASSERT_TRUE(QFile::rename(path, moved));
+    ASSERT_TRUE(CaptureReceived("+more", 5, slot)); // renamed, still a file
+    ASSERT_TRUE(QFile::copy(moved, path));
+    ASSERT_TRUE(QFile::remove(moved));
+    EXPECT_FALSE(CaptureReceived("gone", 4, slot));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(contentOf(path), "kept+more");
+}
+
+} // namespace
+} // namespace linkterm
