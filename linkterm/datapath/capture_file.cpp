@@ -4,14 +4,16 @@
 
 namespace linkterm {
 
+// The slots are never destroyed: a worker that outlives the static objects of the program (one
+// that ends without its close steps) still finds them.
 CaptureSlot& SerialCaptureFile() {
-    static CaptureSlot slot;
-    return slot;
+    static auto* slot = new CaptureSlot;
+    return *slot;
 }
 
 CaptureSlot& NetCaptureFile() {
-    static CaptureSlot slot;
-    return slot;
+    static auto* slot = new CaptureSlot;
+    return *slot;
 }
 
 bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot) {

@@ -4,14 +4,16 @@
 
 namespace linkterm {
 
+// The slots are never destroyed: a worker that outlives the static objects of the program (one
+// that ends without its close steps) still finds them.
 SendFileSlot& SerialSendFile() {
-    static SendFileSlot slot;
-    return slot;
+    static auto* slot = new SendFileSlot;
+    return *slot;
 }
 
 SendFileSlot& NetSendFile() {
-    static SendFileSlot slot;
-    return slot;
+    static auto* slot = new SendFileSlot;
+    return *slot;
 }
 
 bool HoldsSendFile(const SendFileSlot& slot) {
