@@ -26,6 +26,7 @@ void CaptureSlot::start(platform::DataFile file, bool hex, WriteFailed onWriteFa
     hex_ = hex;
     onWriteFailed_ = std::move(onWriteFailed);
     state_ = State::Writing;
+    lastNameCheck_ = clock_.now();
 }
 
 void CaptureSlot::holdFailed() {
@@ -75,7 +76,13 @@ bool CaptureSlot::write(const char* bytes, int count) {
     } else {
         ok = file_.writeAll(bytes, count);
     }
-    return ok && file_.stillNamed();
+    if (!ok)
+        return false;
+    const platform::Tick now = clock_.now();
+    if (now - lastNameCheck_ < kNameCheckMs)
+        return true;
+    lastNameCheck_ = now;
+    return file_.stillNamed();
 }
 
 } // namespace linkterm

@@ -38,12 +38,22 @@ void AppendHexPairs(QByteArray& out, const char* bytes, qsizetype count) {
 
 void FormatHexBatches(const char* bytes, qsizetype count, const BatchSink& sink,
                       const ZeroMarkList* marks, std::uint32_t base) {
-    QByteArray batch;
-    batch.reserve(kHexBatchThreshold + 4);
+    // The batch is written through its pointer: appending three characters a byte one by one
+    // costs several times the formatting itself, and a hexadecimal capture runs at line speed.
+    QByteArray batch(kHexBatchThreshold + 4, Qt::Uninitialized);
+    char* out = batch.data();
+    qsizetype used = 0;
     // Walk the marks alongside the bytes instead of searching for every byte.
     auto mark = marks ? std::lower_bound(marks->positions().begin(), marks->positions().end(), base)
                       : std::vector<std::uint32_t>::const_iterator{};
     const auto markEnd = marks ? marks->positions().end() : mark;
+    const auto flush = [&] {
+        batch.resize(used);
+        sink(batch);
+        batch.resize(kHexBatchThreshold + 4);
+        out = batch.data();
+        used = 0;
+    };
     for (qsizetype i = 0; i < count; ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
         if (marks && mark != markEnd && *mark == base + static_cast<std::uint32_t>(i)) {
@@ -51,14 +61,15 @@ void FormatHexBatches(const char* bytes, qsizetype count, const BatchSink& sink,
                 b = 0x00;
             ++mark;
         }
-        appendPair(batch, b);
-        if (batch.size() >= kHexBatchThreshold) {
-            sink(batch);
-            batch.clear();
-        }
+        out[used] = kDigits[b >> 4];
+        out[used + 1] = kDigits[b & 0x0F];
+        out[used + 2] = ' ';
+        used += 3;
+        if (used >= kHexBatchThreshold)
+            flush();
     }
-    if (!batch.isEmpty())
-        sink(batch);
+    if (used > 0)
+        flush();
 }
 
 void HexTextToBytes(const QByteArray& hexText, ZeroMarkList& marks, const BatchSink& sink) {

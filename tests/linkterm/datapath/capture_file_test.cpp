@@ -20,7 +20,8 @@ QByteArray contentOf(const QString& path) {
 struct CaptureSlotTest : testing::Test {
     QTemporaryDir dir;
     QString path = dir.filePath("capture.txt");
-    CaptureSlot slot;
+    platform::ManualClock clock;
+    CaptureSlot slot{clock};
     int failures = 0;
 
     void start(bool hex) {
@@ -79,16 +80,19 @@ TEST_F(CaptureSlotTest, AFailedWriteEndsTheCaptureOnce) {
     }
 }
 
-// A removed file takes writes that nobody can ever read: the capture ends as for a full disk,
-// and what was written before is not touched.
+// A removed file takes writes that nobody can ever read: the capture ends as for a full disk
+// once the slot next looks at the file's name, and what was written before is not touched.
 TEST_F(CaptureSlotTest, ARemovedFileEndsTheCapture) {
     start(false);
     ASSERT_TRUE(CaptureReceived("kept", 4, slot));
     const QString moved = dir.filePath("moved.txt");
     ASSERT_TRUE(QFile::rename(path, moved));
+    clock.advance(CaptureSlot::kNameCheckMs);
     ASSERT_TRUE(CaptureReceived("+more", 5, slot)); // renamed, still a file
     ASSERT_TRUE(QFile::copy(moved, path));
     ASSERT_TRUE(QFile::remove(moved));
+    ASSERT_TRUE(CaptureReceived("+lost", 5, slot)); // not looked at yet
+    clock.advance(CaptureSlot::kNameCheckMs);
     EXPECT_FALSE(CaptureReceived("gone", 4, slot));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(contentOf(path), "kept+more");
