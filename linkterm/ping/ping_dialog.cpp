@@ -134,6 +134,9 @@ void PingDialog::reject() {
 void PingDialogProc(PingDialog& dialog, int command) {
     switch (command) {
     case kPingButton:
+        // Disabled at the click already, not only once the run's thread gets to it, so that a
+        // quick second click cannot start a second run that cuts the first one off.
+        dialog.pingButton()->setEnabled(false);
         StartPing(std::make_shared<DialogPingWindow>(dialog));
         break;
     case kPingExitButton:

@@ -98,8 +98,9 @@ void PingLoop(PingWindow& window, PingRun& run, const PingOptions& options) {
     const std::optional<std::uint32_t> destination = window.readDestination();
     if (!destination) {
         window.showAddressError();
-        window.enablePingButton(true);
+        // Idle first, then the button usable again, so that a click on it finds the run ended.
         run.finish();
+        window.enablePingButton(true);
         return;
     }
 
@@ -127,8 +128,8 @@ void PingLoop(PingWindow& window, PingRun& run, const PingOptions& options) {
         if (pass == options.requests) {
             window.append(
                 PingStatisticsLines(received ? lastSource : *destination, sent, received));
-            window.enablePingButton(true);
             run.finish();
+            window.enablePingButton(true);
             return;
         }
         expected.sequence = static_cast<std::uint16_t>(pass);

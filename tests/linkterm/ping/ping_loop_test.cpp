@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -101,13 +102,21 @@ void expectFourLoopbackReplies(const QStringList& lines) {
                              "4，丢包 = 0\r\n\r\n\r\n"));
 }
 
+// The descriptors this process holds open: a run releases its socket however it ends.
+std::ptrdiff_t openDescriptors() {
+    const std::filesystem::directory_iterator fds("/proc/self/fd");
+    return std::distance(begin(fds), end(fds));
+}
+
 #define SKIP_WITHOUT_ICMP_SOCKET()                                                                 \
     if (!platform::IcmpSocket::open().socket)                                                      \
     GTEST_SKIP() << "this user may open neither a raw nor a datagram ICMP socket here"
 
 TEST(PingLoop, LoopbackAnswersFourTimes) {
     SKIP_WITHOUT_ICMP_SOCKET();
+    const auto before = openDescriptors();
     expectFourLoopbackReplies(runTo(kLoopback));
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(PingLoop, OwnRequestLoopedBackIsNoReply) {
@@ -209,12 +218,14 @@ QStringList stoppedRun(std::uint32_t destination,
 
 TEST(PingLoop, StoppedInItsPauseEndsWithoutStatistics) {
     SKIP_WITHOUT_ICMP_SOCKET();
+    const auto before = openDescriptors();
     std::vector<bool> buttons;
     const QStringList lines = stoppedRun(
         kLoopback, [](const QStringList& l) { return l.size() >= 2; }, &buttons);
     ASSERT_EQ(lines.size(), 2) << lines.join(QString()).toStdString();
     EXPECT_TRUE(isLoopbackReply(lines[1]));
     EXPECT_EQ(buttons, std::vector<bool>{false}) << "the closing dialog keeps its button";
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(PingLoop, StoppedInItsReceiveWaitEndsWithoutATimeOutLine) {
