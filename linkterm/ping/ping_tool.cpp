@@ -2,6 +2,8 @@
 
 #include "linkterm/ping/ping_loop.h"
 
+#include "platform/ui_bridge.h"
+
 #include <QCoreApplication>
 
 #include <atomic>
@@ -35,7 +37,10 @@ public:
             if (run->running())
                 PingLoop(*window, *run, options);
             run->finish();
-            window.reset(); // the dialog's handle goes with the run, not with the next start
+            // The dialog's handle goes with the run, not with the next start, and is let go on
+            // the user-interface thread, where it was made and where its dialog may be deleted.
+            platform::runOnUiThread([&] { window.reset(); });
+            window.reset();
             ended->store(true);
         });
     }
