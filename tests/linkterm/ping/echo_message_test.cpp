@@ -1,6 +1,8 @@
 #include "linkterm/ping/echo_message.h"
 #include "linkterm/ping/ping_texts.h"
 
+#include "tests/linkterm/ping/qt_printers.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "platform/icmp_socket.h"
 #include "platform/message_box.h"
 
+#include "tests/linkterm/ping/qt_printers.h"
 #include "tests/linkterm/shell/shell_fixture.h"
 
 #include <QAbstractButton>

@@ -8,6 +8,7 @@
 
 #include "platform/icmp_socket.h"
 
+#include "tests/linkterm/ping/qt_printers.h"
 #include "tests/support/fixtures/own_network_namespace.h"
 
 #include <QCoreApplication>
