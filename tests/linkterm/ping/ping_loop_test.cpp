@@ -166,6 +166,20 @@ TEST(PingLoop, HostThatDoesNotAnswerTimesOutFourTimes) {
                              "0，丢包 = 4\r\n\r\n\r\n"));
 }
 
+TEST(PingLoop, OtherProgramsRepliesOfTheSameLengthAreNoReply) {
+    // The system's ping floods the loopback with 64-byte replies (36 bytes of data) while the
+    // run waits for a host that never answers: a raw socket sees every one of them.
+    std::vector<std::string> setup = kSilentHostSetup;
+    setup.push_back("command -v ping >/dev/null");
+    setup.push_back("(ping -q -s 36 -i 0.02 -c 400 127.0.0.1 >/dev/null 2>&1 &)");
+    RUN_IN_OWN_NETWORK_NAMESPACE((setup), false);
+    const QStringList lines = runTo(kSilentHost);
+    ASSERT_EQ(lines.size(), 6) << lines.join(QString()).toStdString();
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(lines[i], PingTimedOutLine());
+    EXPECT_EQ(lines[5], PingStatisticsLines(kSilentHost, 4, 0));
+}
+
 TEST(PingLoop, DatagramSocketWhereRawSocketsAreRefused) {
     // An ordinary user in a group that the system lets use ICMP datagram sockets.
     RUN_IN_OWN_NETWORK_NAMESPACE(({"echo '0 0' > /proc/sys/net/ipv4/ping_group_range"}), true);
