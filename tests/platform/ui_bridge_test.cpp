@@ -148,3 +148,24 @@ TEST_F(BridgeTest, AWorkersMessageBoxIsOwnedByTheWindowAndHoldsTheWorkerUntilClo
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_EQ(answer, MsgAnswer::No);
 }
+
+TEST_F(BridgeTest, APostedCallRunsLaterOnTheUserInterfaceThreadAndNeverAfterTheClose) {
+    QThread* uiThread = QThread::currentThread();
+    std::atomic<QThread*> ranOn{nullptr};
+    std::thread([&] { postToUiThread([&] { ranOn = QThread::currentThread(); }); }).join();
+    EXPECT_EQ(ranOn.load(), nullptr) << "the worker does not wait for its call";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ranOn.load() != nullptr; }, 10000));
+    EXPECT_EQ(ranOn.load(), uiThread);
+
+    // Posted before the window ends, run after: dropped; its captures are let go all the same.
+    auto held = std::make_shared<int>(0);
+    bool ran = false;
+    postToUiThread([&ran, held] { ran = true; });
+    closeUiBridge();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(held.use_count(), 1);
+    postToUiThread([&ran] { ran = true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+}
