@@ -9,6 +9,7 @@
 #include "linkterm/shell/pictures.h"
 #include "linkterm/shell/socket_event_dispatch.h"
 #include "linkterm/shell/text_area.h"
+#include "linkterm/shell/value_static.h"
 
 #include "platform/message_box.h"
 #include "platform/socket_events.h"
@@ -145,16 +146,22 @@ QWidget* createControl(const ControlRow& row, QWidget* parent) {
     switch (row.kind) {
     case ControlKind::Frame:
         return new QGroupBox(text, parent);
-    case ControlKind::Label:
+    case ControlKind::Label: {
+        auto* l = new QLabel(text, parent);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    }
     case ControlKind::Counter: {
         auto* l = new QLabel(text, parent);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        MarkValueStatic(l);
         return l;
     }
     case ControlKind::SunkenStatic: {
         auto* l = new QLabel(text, parent);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        MarkValueStatic(l);
         return l;
     }
     case ControlKind::DropDownList: {
