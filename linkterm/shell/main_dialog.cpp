@@ -1,5 +1,6 @@
 #include "linkterm/shell/main_dialog.h"
 
+#include "linkterm/shell/box_accessibility.h"
 #include "linkterm/shell/control_registry.h"
 #include "linkterm/shell/control_table.h"
 #include "linkterm/shell/controls.h"
@@ -179,12 +180,14 @@ QWidget* createControl(const ControlRow& row, QWidget* parent) {
     }
     case ControlKind::CheckBox: {
         auto* b = new QCheckBox(text, parent);
+        MakeBoxClickable(b);
         QObject::connect(b, &QCheckBox::clicked, b, clicked);
         return b;
     }
     case ControlKind::RadioButton: {
         auto* b = new QRadioButton(text, parent);
         b->setAutoExclusive(false);
+        MakeBoxClickable(b);
         QObject::connect(b, &QRadioButton::clicked, b, clicked);
         return b;
     }
