@@ -382,6 +382,20 @@ TEST_F(MainWindowLayoutTest, NothingOverlapsAndNoCaptionIsCut) {
             room = Px(8400 - 6480);
         EXPECT_LE(need, room) << frame->objectName().toStdString();
     }
+    // No caption's ink reaches the frame's left edge, where a letter would lose its first
+    // column (the serifs of K and B): the edge column beside the caption is bare background.
+    window.show();
+    for (auto* frame : window.findChildren<thermocfg::CaptionFrame*>()) {
+        const QImage drawn = frame->grab().toImage();
+        const QColor background = frame->palette().color(QPalette::Window);
+        const QRect caption = frame->captionInk();
+        ASSERT_FALSE(caption.isEmpty()) << frame->objectName().toStdString();
+        EXPECT_GE(caption.left(), 1) << frame->objectName().toStdString();
+        EXPECT_LE(caption.right(), frame->width() - 1) << frame->objectName().toStdString();
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            EXPECT_EQ(drawn.pixelColor(0, y), background)
+                << frame->objectName().toStdString() << " row " << y;
+    }
     auto* title = Get<QLabel>(QStringLiteral("Label5"));
     EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
     EXPECT_LE(title->fontMetrics().height(), title->height());
