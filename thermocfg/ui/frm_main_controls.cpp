@@ -292,6 +292,8 @@ void frmMain::BuildControls() {
     txtMonitor->setFont(SongFont(9));
     txtMonitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMonitor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // As in any text box of this window style, Tab and Shift+Tab move the focus on.
+    txtMonitor->setTabChangesFocus(true);
     txtMonitor->setPlainText(QStringLiteral("本软件不支持43000波特率\r\n"));
     Command23 =
         MakeButton(this, QStringLiteral("Command23"), QStringLiteral("CLR"),

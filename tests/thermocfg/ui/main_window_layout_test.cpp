@@ -7,6 +7,7 @@
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -399,6 +401,26 @@ TEST_F(MainWindowLayoutTest, NothingOverlapsAndNoCaptionIsCut) {
     auto* title = Get<QLabel>(QStringLiteral("Label5"));
     EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
     EXPECT_LE(title->fontMetrics().height(), title->height());
+}
+
+// Tab and Shift+Tab move the focus out of the traffic monitor and back, and type nothing into it.
+TEST_F(MainWindowLayoutTest, TabLeavesTheMonitor) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* monitor = Get<QPlainTextEdit>(QStringLiteral("txtMonitor"));
+    const QString text = monitor->toPlainText();
+    monitor->setFocus();
+    ASSERT_TRUE(monitor->hasFocus());
+    QTest::keyClick(monitor, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, monitor);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), monitor);
+    QTest::keyClick(monitor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), monitor);
+    EXPECT_EQ(monitor->toPlainText(), text);
 }
 
 } // namespace
