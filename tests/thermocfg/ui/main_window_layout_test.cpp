@@ -7,6 +7,7 @@
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -421,6 +422,30 @@ TEST_F(MainWindowLayoutTest, TabLeavesTheMonitor) {
     QTest::keyClick(monitor, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_NE(QApplication::focusWidget(), monitor);
     EXPECT_EQ(monitor->toPlainText(), text);
+}
+
+// The sensor type list is editable, yet it drops down as the other lists do: rows of the same
+// height in the lists' font, every one of its 13 items in view without scrolling.
+TEST_F(MainWindowLayoutTest, SensorTypeListDropsDownLikeTheOtherListsWithRoomForEveryItem) {
+    window.show();
+    auto* other = Get<QComboBox>(QStringLiteral("bt"));
+    other->showPopup();
+    const int rowHeight = other->view()->visualRect(other->model()->index(0, 0)).height();
+    other->hidePopup();
+    ASSERT_GT(rowHeight, 0);
+
+    auto* types = Get<QComboBox>(QStringLiteral("Array_type_CH1"));
+    ASSERT_EQ(types->count(), 13);
+    types->showPopup();
+    QAbstractItemView* view = types->view();
+    EXPECT_EQ(view->font(), other->font());
+    for (int i = 0; i < types->count(); ++i) {
+        const QRect row = view->visualRect(types->model()->index(i, 0));
+        EXPECT_EQ(row.height(), rowHeight) << types->itemText(i).toStdString();
+        EXPECT_GE(row.top(), 0) << types->itemText(i).toStdString();
+        EXPECT_LE(row.bottom(), view->viewport()->height() - 1) << types->itemText(i).toStdString();
+    }
+    types->hidePopup();
 }
 
 } // namespace
