@@ -1,6 +1,5 @@
 #include "linkterm/shell/value_static.h"
 
-#include <QAccessible>
 #include <QLabel>
 #include <QVariant>
 
@@ -10,12 +9,9 @@ namespace {
 
 constexpr const char* kShowsValue = "showsValue";
 
+// Setting the description announces its change to assistive technologies itself.
 void showValue(QLabel* label, const QString& text) {
-    if (label->accessibleDescription() == text)
-        return;
     label->setAccessibleDescription(text);
-    QAccessibleEvent changed(label, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 } // namespace
