@@ -10,6 +10,8 @@
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/program_identity.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +248,16 @@ TEST_F(MainWindowPortTest, AnswerIsDecodedAfterTheTriggerAndEchoed) {
     EXPECT_EQ(ticks[0].interval, 300);
     EXPECT_FALSE(ticks[0].stillRunning);
     EXPECT_EQ(ticks[0].shown, QStringLiteral("23.5"));
+    // Assistive technologies read the value and the monitor as shown.
+    auto textOf = [&](const char* name) {
+        QAccessibleInterface* a =
+            QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(name));
+        return a && a->textInterface()
+                   ? a->textInterface()->text(0, a->textInterface()->characterCount())
+                   : QString();
+    };
+    EXPECT_EQ(textOf("CH1"), QStringLiteral("23.5"));
+    EXPECT_EQ(textOf("txtMonitor"), MonitorText(*window));
 
     // A wrong CRC is dropped without a trace.
     module.write(Bytes({0x01, 0x03, 0x02, 0x00, 0xEC, 0xF8, 0x0B}));
