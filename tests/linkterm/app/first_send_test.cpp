@@ -1,7 +1,8 @@
 // The first single send after a fresh start goes out whole: many fresh starts of the terminal,
-// each against a new pseudo-terminal, each sending 1000 bytes once while the far side reads.
-// Every byte arrives in order, and the sent counter (and what assistive technologies read of it)
-// shows exactly what the device took.
+// each against a new pseudo-terminal, each sending 1000 bytes once. The far side reads all along
+// in half of the starts, and only after the program has ended in the other half (what the device
+// took stays there until it is read). Every byte arrives in order, and the sent counter (and
+// what assistive technologies read of it) shows exactly what the device took.
 
 #include "platform/serial_device_map.h"
 #include "tests/support/fixtures/pty_pair.h"
@@ -34,13 +35,14 @@ TEST(FirstSend, EveryFreshStartSendsTheWholeAreaAndCountsWhatTheDeviceTook) {
         terminal.start(QStringLiteral(FIRST_SEND_DRIVER),
                        {QStringLiteral("COM7"), QString::number(kLength)});
         ASSERT_TRUE(terminal.waitForStarted());
-        // The far side reads all along, as a device does.
+        const bool readAllAlong = start % 2 == 0;
         QByteArray received;
         QElapsedTimer t;
         t.start();
         while (terminal.state() != QProcess::NotRunning && t.elapsed() < 60000) {
-            received.append(pty.readAvailable(5));
-            terminal.waitForFinished(1);
+            if (readAllAlong)
+                received.append(pty.readAvailable(5));
+            terminal.waitForFinished(readAllAlong ? 1 : 20);
         }
         received.append(pty.readAvailable(50));
         ASSERT_EQ(terminal.exitStatus(), QProcess::NormalExit);
