@@ -28,6 +28,9 @@ std::size_t ExpectedAnswerLength(const ByteArray& bytes) {
 }
 
 std::optional<Answer> MatchAnswer(const ByteArray& request, const ByteArray& answer) {
+    if (answer.size() >= 2 && request.size() >= 2 &&
+        (answer[1] & static_cast<std::uint8_t>(~kExceptionBit)) != request[1])
+        return Answer{AnswerStatus::BadAnswer, answer}; // no frame of this length to wait for
     const std::size_t length = ExpectedAnswerLength(answer);
     if (length == 0 || answer.size() < length || request.size() < 6)
         return std::nullopt;
