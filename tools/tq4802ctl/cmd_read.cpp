@@ -56,11 +56,11 @@ int RunRead(Session& session) {
         rows.emplace_back(value.Name(), Show(value, *word, session.language()));
     }
     if (session.options().json) {
-        PrintOut(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("station"),
-                                                              session.options().station},
-                                                             {QStringLiteral("values"), json}})
-                                       .toJson(QJsonDocument::Indented))
-                     .trimmed());
+        const QJsonObject root{{QStringLiteral("port"), session.PortName()},
+                               {QStringLiteral("baud"), session.Baudrate()},
+                               {QStringLiteral("station"), session.options().station},
+                               {QStringLiteral("values"), json}};
+        PrintOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)).trimmed());
     } else {
         qsizetype width = 0;
         for (const auto& row : rows)

@@ -38,6 +38,8 @@ public:
     ModuleLink& link() { return link_; }
     const thermocfg::GuardValues& guards() const { return guards_; }
     QString Where() const; // "station 1 on COM7 at 9600 bit/s"
+    QString PortName() const { return port_ ? port_->comName : QString(); }
+    std::int32_t Baudrate() const { return baudrate_; }
 
     // "tq4802ctl: " and the message in the user's language, to standard error.
     void Error(const Bilingual& message) const;

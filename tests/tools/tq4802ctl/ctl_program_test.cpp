@@ -125,6 +125,8 @@ TEST_F(SimWithFaults, ReadGivesEveryValueAsTheWindowShowsIt) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject root = run.Json();
     EXPECT_EQ(root[QStringLiteral("station")].toInt(), 1);
+    EXPECT_EQ(root[QStringLiteral("port")].toString(), sim->comName());
+    EXPECT_EQ(root[QStringLiteral("baud")].toInt(), 9600);
     const QJsonObject values = root[QStringLiteral("values")].toObject();
     QStringList expected;
     for (int n = 1; n <= 4; ++n)
@@ -362,6 +364,28 @@ TEST_F(SimTest, RestartAppliesTheStationAndResetBringsTheModuleBack) {
     const QJsonObject values = Values({"station", "baud"});
     EXPECT_EQ(values[QStringLiteral("station")][QStringLiteral("value")].toInt(), 1);
     EXPECT_EQ(values[QStringLiteral("baud")][QStringLiteral("value")].toInt(), 9600);
+}
+
+TEST_F(SimTest, ABroadcastWriteIsTakenWithoutAnAnswerAndReadBack) {
+    const CtlRun run =
+        Ctl(port + QStringList{"--station", "0", "--broadcast", "write", "ch2.k=1100"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Values({"ch2.k"})[QStringLiteral("ch2.k")][QStringLiteral("value")].toInt(), 1100);
+}
+
+TEST_F(SimTest, RestartTakesTheGuardValueFromTheSettings) {
+    // The simulated module expects the default; another value in thermocfg.ini is refused.
+    platform::saveSetting(QStringLiteral("thermocfg"), QStringLiteral("Module"),
+                          QStringLiteral("RestartGuard"), QStringLiteral("0x1234"));
+    Mark();
+    const CtlRun refused = Ctl(port + QStringList{"restart"});
+    platform::saveSetting(QStringLiteral("thermocfg"), QStringLiteral("Module"),
+                          QStringLiteral("RestartGuard"), QString());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("RestartGuard"))) << refused.err.toStdString();
+    Mark();
+    EXPECT_TRUE(log.contains(QStringLiteral("rx 01 06 00 25 12 34"))) << log.toStdString();
+    EXPECT_EQ(Ctl(port + QStringList{"restart"}).exitCode, 0);
 }
 
 class SimAt19200 : public SimTest {
