@@ -114,8 +114,7 @@ int Session::Report(const Answer& answer, const QString& what) {
                   .arg(Where())
                   .arg(QString::fromStdString(thermocfg::GetHEXString(answer.bytes))));
         return kExitNoAnswer;
-    case AnswerStatus::Interrupted:
-        Error(Bilingual{QStringLiteral("interrupted"), QStringLiteral("已中断")});
+    case AnswerStatus::Interrupted: // said once, when the command has ended (RunTool)
         return kExitNoAnswer;
     default:
         Error(Bilingual{QStringLiteral("no answer to %1 from %2"), QStringLiteral("%1: %2 无应答")}

@@ -30,19 +30,26 @@ int RunTool(const QStringList& arguments) {
 
     Session session(options, language);
     const QString& c = options.command;
+    int exitCode = kExitOk;
     if (c == QLatin1String("read"))
-        return RunRead(session);
-    if (c == QLatin1String("dump"))
-        return RunDump(session);
-    if (c == QLatin1String("write"))
-        return RunWrite(session);
-    if (c == QLatin1String("load"))
-        return RunLoad(session);
-    if (c == QLatin1String("watch"))
-        return RunWatch(session);
-    if (c == QLatin1String("restart"))
-        return RunRestart(session);
-    return RunReset(session);
+        exitCode = RunRead(session);
+    else if (c == QLatin1String("dump"))
+        exitCode = RunDump(session);
+    else if (c == QLatin1String("write"))
+        exitCode = RunWrite(session);
+    else if (c == QLatin1String("load"))
+        exitCode = RunLoad(session);
+    else if (c == QLatin1String("watch"))
+        return RunWatch(session); // Ctrl+C is how a watch ends
+    else if (c == QLatin1String("restart"))
+        exitCode = RunRestart(session);
+    else
+        exitCode = RunReset(session);
+    if (platform::terminationRequested()) {
+        session.Error(Bilingual{QStringLiteral("interrupted"), QStringLiteral("已中断")});
+        return exitCode == kExitOk ? kExitNoAnswer : exitCode;
+    }
+    return exitCode;
 }
 
 } // namespace tq4802ctl
