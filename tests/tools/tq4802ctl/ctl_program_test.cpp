@@ -189,7 +189,7 @@ TEST_F(SimTest, WriteReadsEachValueBack) {
     EXPECT_EQ(Lines(run.out)[1], QStringLiteral("ch3.offset = -0.5 (read back)"));
     const QJsonObject values = Values({"ch2.k", "ch3.offset", "ch4.type", "ch1.enable", "ch1.b",
                                        "parity", "stopbits", "baud", "station"});
-    const auto v = [&](const char* name) {
+    const auto v = [&](const char* name) -> QJsonValue {
         return values[QString::fromLatin1(name)].toObject()[QStringLiteral("value")];
     };
     EXPECT_EQ(v("ch2.k").toInt(), 1234);
@@ -544,7 +544,7 @@ TEST_F(LibmodbusSlave, ReadTurnsTheRegistersIntoTheirValues) {
     // ch4.type holds code 2, which no sensor type has: shown, but as an unknown code.
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject values = run.Json()[QStringLiteral("values")].toObject();
-    const auto v = [&](const char* name) {
+    const auto v = [&](const char* name) -> QJsonValue {
         return values[QString::fromLatin1(name)].toObject()[QStringLiteral("value")];
     };
     EXPECT_EQ(v("ch1.temp").toDouble(), 23.5);
