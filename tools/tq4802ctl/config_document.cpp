@@ -69,10 +69,8 @@ std::variant<std::vector<ConfigEntry>, ConfigError> ParseConfigDocument(const QB
         return Usage(Bilingual{QStringLiteral("\"version\" %1 is not known; this tool reads "
                                               "version %2"),
                                QStringLiteral("不认识 \"version\" %1；本工具读取版本 %2")}
-                         .arg(QString::fromUtf8(
-                                  QJsonDocument(QJsonArray{version}).toJson(QJsonDocument::Compact))
-                                  .mid(1)
-                                  .chopped(1))
+                         .arg(version.isDouble() ? QString::number(version.toDouble())
+                                                 : QStringLiteral("(none)"))
                          .arg(kConfigVersion));
 
     // Which document key (module level, or per channel) stands for which value.

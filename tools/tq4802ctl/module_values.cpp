@@ -359,20 +359,17 @@ ShownValue Show(ValueRef value, std::uint16_t word, Language language) {
     switch (value.quantity) {
     case Quantity::Temperature:
     case Quantity::ModuleTemperature:
-        shown.unit = QStringLiteral("°C");
         if (Signed(word) == thermocfg::regs::kErrorMark) {
             shown.errorMark = true;
             shown.text = Bilingual{QStringLiteral("error (-2048: sensor broken or channel off)"),
                                    QStringLiteral("错误 (-2048: 传感器断开或通道关闭)")}
                              .in(language);
             shown.json = QJsonValue::Null;
-            shown.unit.clear();
             break;
         }
         [[fallthrough]];
-    case Quantity::ZeroOffset:
-        if (value.quantity == Quantity::ZeroOffset)
-            shown.unit = QStringLiteral("°C");
+    case Quantity::ZeroOffset: // tenths of a degree; the zero offset has no error mark
+        shown.unit = QStringLiteral("°C");
         shown.text = thermocfg::TenthsText(Signed(word), kPoint);
         shown.json = Signed(word) / 10.0;
         break;
@@ -386,10 +383,12 @@ ShownValue Show(ValueRef value, std::uint16_t word, Language language) {
         break;
     case Quantity::SensorType: {
         const QString typeName = SensorTypeName(word);
-        if (typeName.isEmpty())
+        if (typeName.isEmpty()) {
             unknown();
-        else
-            shown.text = typeName, shown.json = typeName;
+            break;
+        }
+        shown.text = typeName;
+        shown.json = typeName;
         break;
     }
     case Quantity::Enable:
