@@ -47,7 +47,7 @@ public:
         *start = *end = 0;
         if (index != 0 || !area()->hasSelection())
             return;
-        const AreaDisplayText s = shown();
+        const AreaDisplayText& s = shown();
         *start = unit(s, area()->selectionStart());
         *end = unit(s, area()->selectionEnd());
     }
@@ -55,7 +55,7 @@ public:
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int) override { area()->setCaret(area()->caret()); }
     void setSelection(int, int start, int end) override {
-        const AreaDisplayText s = shown();
+        const AreaDisplayText& s = shown();
         area()->setSelection(byteAt(s, start), byteAt(s, end));
     }
     int cursorPosition() const override { return unit(shown(), area()->caret()); }
@@ -88,13 +88,13 @@ public:
     void deleteText(int start, int end) override { replaceText(start, end, QString()); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString& text) override {
-        const AreaDisplayText s = shown();
+        const AreaDisplayText& s = shown();
         area()->replaceRange(byteAt(s, start), byteAt(s, std::max(start, end)),
                              TextToAreaBytes(text));
     }
 
 private:
-    AreaDisplayText shown() const { return DisplayTextOf(area()->bytes(), area()->zeroMarks()); }
+    const AreaDisplayText& shown() const { return area()->displayText(); }
     static int unit(const AreaDisplayText& s, qsizetype byteOffset) {
         return static_cast<int>(s.unitOf(byteOffset));
     }

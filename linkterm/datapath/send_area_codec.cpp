@@ -43,6 +43,15 @@ AreaBytes TextToAreaBytes(QStringView text, TextEncoding) {
             flush(i);
             out.bytes.append("\r\n");
             runStart = i + 1;
+        } else if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            // A half of a pair stands for no character: the replacement character, never "?".
+            flush(i);
+            out.bytes.append("\xEF\xBF\xBD");
+            runStart = i + 1;
         }
     }
     flush(n);

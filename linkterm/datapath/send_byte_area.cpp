@@ -28,12 +28,6 @@ bool isSpaceByte(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The display text around an edit, for assistive technologies (only built while one listens).
-struct AccessibleSnapshot {
-    bool active = QAccessible::isActive();
-    AreaDisplayText text;
-};
-
 } // namespace
 
 SendByteArea::SendByteArea(ZeroMarkList* marks, QWidget* parent)
@@ -63,16 +57,12 @@ QEvent::Type SendByteArea::pasteRequestType() {
 
 void SendByteArea::clear() {
     // The conversion empties the area and keeps the marks itself.
-    const qsizetype removed = bytes_.size();
-    const QString shown = QAccessible::isActive() ? DisplayTextOf(bytes_, marks_).text : QString();
+    const bool hadText = !bytes_.isEmpty();
     bytes_.clear();
     caret_ = anchor_ = 0;
-    invalidateLayout();
-    emit edited(0, removed, 0);
-    if (!shown.isEmpty()) {
-        QAccessibleTextRemoveEvent ev(this, 0, shown);
-        QAccessible::updateAccessibility(&ev);
-    }
+    textChangedFrom(0);
+    if (hadText)
+        noteAccessibleChange();
 }
 
 void SendByteArea::append(const QByteArray& bytes) {
@@ -84,20 +74,15 @@ void SendByteArea::append(const QByteArray& bytes) {
     const qsizetype at = bytes_.size();
     bytes_.append(bytes.constData(), take);
     caret_ = anchor_ = bytes_.size();
-    invalidateLayout();
-    emit edited(at, 0, take);
-    if (QAccessible::isActive()) {
-        const AreaDisplayText shown = DisplayTextOf(bytes_, marks_);
-        const qsizetype unit = shown.unitOf(at);
-        QAccessibleTextInsertEvent ev(this, static_cast<int>(unit), shown.text.mid(unit));
-        QAccessible::updateAccessibility(&ev);
-    }
+    textChangedFrom(at);
+    noteAccessibleChange();
     ensureCaretVisible();
 }
 
 void SendByteArea::setHexLayout(bool on) {
     hexLayout_ = on;
-    invalidateLayout();
+    layoutValid_ = false;
+    layout();
 }
 
 void SendByteArea::setPlainText(const QString& text) {
@@ -130,10 +115,6 @@ void SendByteArea::replaceRange(qsizetype from, qsizetype to, const AreaBytes& i
         setCaret(from);
         return;
     }
-    AccessibleSnapshot before;
-    if (before.active)
-        before.text = DisplayTextOf(bytes_, marks_);
-
     if (marks_ && (!marks_->empty() || !insert.zeros.empty())) {
         // Marks before the edit stay, marks inside it go with the removed bytes, the inserted
         // zeros are marked, and the marks after it move by the change in length.
@@ -155,18 +136,8 @@ void SendByteArea::replaceRange(qsizetype from, qsizetype to, const AreaBytes& i
     }
     bytes_.replace(from, to - from, insert.bytes.constData(), take);
     caret_ = anchor_ = from + take;
-    invalidateLayout();
-    emit edited(from, to - from, take);
-    if (before.active) {
-        const AreaDisplayText after = DisplayTextOf(bytes_, marks_);
-        const qsizetype unitFrom = before.text.unitOf(from);
-        const qsizetype oldEnd = before.text.unitOf(to);
-        const qsizetype newEnd = after.unitOf(from + take);
-        QAccessibleTextUpdateEvent ev(this, static_cast<int>(unitFrom),
-                                      before.text.text.mid(unitFrom, oldEnd - unitFrom),
-                                      after.text.mid(unitFrom, newEnd - unitFrom));
-        QAccessible::updateAccessibility(&ev);
-    }
+    textChangedFrom(from);
+    noteAccessibleChange();
     ensureCaretVisible();
     restartBlink();
 }
@@ -185,7 +156,7 @@ void SendByteArea::setSelection(qsizetype anchor, qsizetype caret) {
     anchor_ = anchor;
     caret_ = caret;
     if (QAccessible::isActive()) {
-        const AreaDisplayText shown = DisplayTextOf(bytes_, marks_);
+        const AreaDisplayText& shown = displayText();
         if (hadSelection || hasSelection()) {
             QAccessibleTextSelectionEvent sel(this,
                                               static_cast<int>(shown.unitOf(selectionStart())),
@@ -195,9 +166,44 @@ void SendByteArea::setSelection(qsizetype anchor, qsizetype caret) {
         QAccessibleTextCursorEvent ev(this, static_cast<int>(shown.unitOf(caret_)));
         QAccessible::updateAccessibility(&ev);
     }
-    emit selectionMoved();
     ensureCaretVisible();
     restartBlink();
+}
+
+const AreaDisplayText& SendByteArea::displayText() const {
+    if (displayRevision_ != revision_) {
+        display_ = DisplayTextOf(bytes_, marks_);
+        displayRevision_ = revision_;
+    }
+    return display_;
+}
+
+void SendByteArea::noteAccessibleChange() {
+    // One update per burst of edits (a conversion appends in many batches), sent once the
+    // user-interface thread is free again, with the text before and after the burst.
+    if (!QAccessible::isActive() || accessiblePending_)
+        return;
+    accessiblePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            accessiblePending_ = false;
+            const QString before = announced_;
+            announced_ = displayText().text;
+            qsizetype head = 0;
+            const qsizetype common = std::min(before.size(), announced_.size());
+            while (head < common && before[head] == announced_[head])
+                ++head;
+            qsizetype tail = 0;
+            while (tail < common - head &&
+                   before[before.size() - 1 - tail] == announced_[announced_.size() - 1 - tail])
+                ++tail;
+            QAccessibleTextUpdateEvent ev(this, static_cast<int>(head),
+                                          before.mid(head, before.size() - head - tail),
+                                          announced_.mid(head, announced_.size() - head - tail));
+            QAccessible::updateAccessibility(&ev);
+        },
+        Qt::QueuedConnection);
 }
 
 void SendByteArea::copy() const {
@@ -298,11 +304,23 @@ int SendByteArea::visibleRowCount() const {
     return std::max(1, (viewport()->height() - kMargin) / rowHeight_);
 }
 
-void SendByteArea::invalidateLayout() {
-    layoutValid_ = false;
+void SendByteArea::textChangedFrom(qsizetype pos) {
+    ++revision_;
     viewport()->update();
-    // The scroll range follows the text at once, so that the caret can be brought into view.
-    layout();
+    if (!layoutValid_ || rows_.empty() || layoutCols_ != columns()) {
+        layoutValid_ = false;
+        layout();
+        return;
+    }
+    // Rows before the one above the change keep their bytes and their breaks; the rest is laid
+    // out again (an edit at the end costs its own row only).
+    const auto it = std::upper_bound(rows_.begin(), rows_.end(), pos,
+                                     [](qsizetype p, const Row& r) { return p < r.begin; });
+    const auto keep = static_cast<std::size_t>(std::max<qsizetype>(0, (it - rows_.begin()) - 2));
+    const qsizetype begin = rows_[keep].begin;
+    rows_.resize(keep);
+    layoutRows(begin);
+    updateScrollRange();
 }
 
 void SendByteArea::layout() {
@@ -311,8 +329,15 @@ void SendByteArea::layout() {
         return;
     rows_.clear();
     layoutCols_ = cols;
+    layoutRows(0);
+    layoutValid_ = true;
+    updateScrollRange();
+}
+
+void SendByteArea::layoutRows(qsizetype begin) {
+    const int cols = layoutCols_;
     const qsizetype n = bytes_.size();
-    qsizetype pos = 0, begin = 0;
+    qsizetype pos = begin;
     int cell = 0;
     while (pos < n) {
         const Glyph g = AreaGlyphAt(bytes_, pos);
@@ -332,8 +357,6 @@ void SendByteArea::layout() {
         pos += g.bytes;
     }
     rows_.push_back({begin, n});
-    layoutValid_ = true;
-    updateScrollRange();
 }
 
 void SendByteArea::updateScrollRange() {

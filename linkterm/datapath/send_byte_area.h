@@ -80,11 +80,8 @@ public:
     QStringList visibleRows();
     int columns() const;
     void ensureCaretVisible();
-
-signals:
-    // The bytes [position, position + removed) became added bytes (after the change).
-    void edited(qsizetype position, qsizetype removed, qsizetype added);
-    void selectionMoved();
+    // The text as it is shown, for assistive technologies (built when asked after a change).
+    const AreaDisplayText& displayText() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -108,7 +105,9 @@ private:
         qsizetype end = 0; // the caret's last place on the row (before its line break)
     };
     void layout();
-    void invalidateLayout();
+    void layoutRows(qsizetype begin); // appends the rows from a row's start to the end
+    void textChangedFrom(qsizetype pos);
+    void noteAccessibleChange();
     qsizetype rowOf(qsizetype pos);
     int cellOf(qsizetype pos); // cells from the row's start
     qsizetype offsetInRow(qsizetype row, int cell);
@@ -138,6 +137,11 @@ private:
     std::vector<Row> rows_;
     int layoutCols_ = 0;
     bool layoutValid_ = false;
+    quint64 revision_ = 0; // counts the changes of the bytes
+    mutable AreaDisplayText display_;
+    mutable quint64 displayRevision_ = ~quint64{0};
+    bool accessiblePending_ = false;
+    QString announced_; // the text as the last accessibility update gave it
     int cellWidth_ = 8;
     int rowHeight_ = 16;
 };
