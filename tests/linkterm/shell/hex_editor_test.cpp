@@ -460,3 +460,32 @@ TEST_F(HexEditorTest, AssistiveTechnologiesReadAndEditTheText) {
 
 } // namespace
 } // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+std::vector<QString>& insertedTexts() {
+    static std::vector<QString> seen;
+    return seen;
+}
+
+TEST_F(HexEditorTest, AssistiveTechnologiesHearOfTypedText) {
+    QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+        if (e->type() == QAccessible::TextUpdated)
+            insertedTexts().push_back(static_cast<QAccessibleTextUpdateEvent*>(e)->textInserted());
+    });
+    QAccessible::setActive(true);
+    if (!QAccessible::isActive()) {
+        QAccessible::installUpdateHandler(nullptr);
+        GTEST_SKIP() << "needs an accessibility bus (xcb with AT-SPI); offscreen has none";
+    }
+    click(1065);
+    QTest::keyClicks(&area(), QStringLiteral("0a"));
+    QApplication::processEvents();
+    QAccessible::installUpdateHandler(nullptr);
+    ASSERT_FALSE(insertedTexts().empty());
+    EXPECT_EQ(insertedTexts().back(), "0a ");
+}
+
+} // namespace
+} // namespace shelltest
