@@ -568,11 +568,17 @@ bool SendByteArea::event(QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {
-        // The editing keys belong to the area, not to the dialog's shortcuts.
+        // Typing and the editing keys belong to the area, not to the dialog's shortcuts.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
-            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll) ||
-            key->key() == Qt::Key_Home || key->key() == Qt::Key_End) {
+        const bool plain =
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool editing = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+                             key->matches(QKeySequence::Paste) ||
+                             key->matches(QKeySequence::SelectAll);
+        const bool navigation = key->key() >= Qt::Key_Home && key->key() <= Qt::Key_PageDown;
+        const bool typing = plain && (!key->text().isEmpty() || key->key() == Qt::Key_Backspace ||
+                                      key->key() == Qt::Key_Delete);
+        if (editing || navigation || typing) {
             event->accept();
             return true;
         }
