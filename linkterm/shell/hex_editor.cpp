@@ -232,12 +232,13 @@ void RegisterHexEditCommands() {
     // However "发送文件" changes (the user, the file path's own steps), the area's "16进制"
     // box follows it.
     RegisterStartStep([] {
-        for (const auto& [fileBox, hexBox] : {std::pair{1138, 1065}, std::pair{1041, 1052}}) {
-            auto* box = qobject_cast<QAbstractButton*>(Control(fileBox));
-            if (!box)
+        for (const std::pair<int, int>& boxes : {std::pair{1138, 1065}, std::pair{1041, 1052}}) {
+            auto* fileBox = qobject_cast<QAbstractButton*>(Control(boxes.first));
+            if (!fileBox)
                 continue;
-            EnableControl(hexBox, !box->isChecked());
-            QObject::connect(box, &QAbstractButton::toggled, box,
+            const int hexBox = boxes.second;
+            EnableControl(hexBox, !fileBox->isChecked());
+            QObject::connect(fileBox, &QAbstractButton::toggled, fileBox,
                              [hexBox](bool ticked) { EnableControl(hexBox, !ticked); });
         }
     });
