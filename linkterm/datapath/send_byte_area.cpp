@@ -58,6 +58,7 @@ QEvent::Type SendByteArea::pasteRequestType() {
 void SendByteArea::clear() {
     // The conversion empties the area and keeps the marks itself.
     const bool hadText = !bytes_.isEmpty();
+    undo_ = UndoState{};
     bytes_.clear();
     caret_ = anchor_ = 0;
     textChangedFrom(0);
@@ -72,6 +73,7 @@ void SendByteArea::append(const QByteArray& bytes) {
     if (take == 0)
         return;
     const qsizetype at = bytes_.size();
+    undo_ = UndoState{};
     bytes_.append(bytes.constData(), take);
     caret_ = anchor_ = bytes_.size();
     textChangedFrom(at);
@@ -90,6 +92,7 @@ void SendByteArea::setPlainText(const QString& text) {
         ClearZeroMarks(*marks_);
     // The whole old text goes, and its marks with it.
     replaceRange(0, bytes_.size(), TextToAreaBytes(text));
+    undo_ = UndoState{};
     setCaret(0);
 }
 
@@ -115,6 +118,16 @@ void SendByteArea::replaceRange(qsizetype from, qsizetype to, const AreaBytes& i
         setCaret(from);
         return;
     }
+    // A new undo step, unless this continues a run of typing.
+    const bool typing = to == from && take > 0;
+    if (!(typing && from == typingEnd_ && undo_.valid)) {
+        undo_.valid = true;
+        undo_.bytes = bytes_;
+        undo_.marks = marks_ ? marks_->positions() : std::vector<std::uint32_t>{};
+        undo_.anchor = anchor_;
+        undo_.caret = caret_;
+    }
+    typingEnd_ = typing ? from + take : -1;
     if (marks_ && (!marks_->empty() || !insert.zeros.empty())) {
         // Marks before the edit stay, marks inside it go with the removed bytes, the inserted
         // zeros are marked, and the marks after it move by the change in length.
@@ -137,6 +150,27 @@ void SendByteArea::replaceRange(qsizetype from, qsizetype to, const AreaBytes& i
     bytes_.replace(from, to - from, insert.bytes.constData(), take);
     caret_ = anchor_ = from + take;
     textChangedFrom(from);
+    noteAccessibleChange();
+    ensureCaretVisible();
+    restartBlink();
+}
+
+void SendByteArea::undo() {
+    if (!undo_.valid)
+        return;
+    UndoState redo{true, bytes_, marks_ ? marks_->positions() : std::vector<std::uint32_t>{},
+                   anchor_, caret_};
+    bytes_ = undo_.bytes;
+    if (marks_) {
+        ClearZeroMarks(*marks_);
+        for (const std::uint32_t p : undo_.marks)
+            AppendZeroMark(*marks_, p);
+    }
+    anchor_ = std::min(undo_.anchor, bytes_.size());
+    caret_ = std::min(undo_.caret, bytes_.size());
+    undo_ = std::move(redo);
+    typingEnd_ = -1;
+    textChangedFrom(0);
     noteAccessibleChange();
     ensureCaretVisible();
     restartBlink();
@@ -572,7 +606,8 @@ bool SendByteArea::event(QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain =
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        const bool editing = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+        const bool editing = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                             key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
                              key->matches(QKeySequence::Paste) ||
                              key->matches(QKeySequence::SelectAll);
         const bool navigation = key->key() >= Qt::Key_Home && key->key() <= Qt::Key_PageDown;
@@ -591,6 +626,8 @@ void SendByteArea::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (event->matches(QKeySequence::SelectAll))
         return selectAll();
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+        return undo();
     if (event->matches(QKeySequence::Copy))
         return copy();
     if (event->matches(QKeySequence::Cut))
@@ -682,6 +719,8 @@ void SendByteArea::mouseDoubleClickEvent(QMouseEvent* event) {
 void SendByteArea::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const bool selection = hasSelection();
+    menu.addAction(QStringLiteral("撤消(&U)"), this, &SendByteArea::undo)->setEnabled(canUndo());
+    menu.addSeparator();
     menu.addAction(QStringLiteral("剪切(&T)"), this, &SendByteArea::cut)->setEnabled(selection);
     menu.addAction(QStringLiteral("复制(&C)"), this, [this] { copy(); })->setEnabled(selection);
     const QMimeData* clip = QApplication::clipboard()->mimeData();

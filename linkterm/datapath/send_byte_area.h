@@ -59,6 +59,11 @@ public:
     void typeText(const QString& text);
     void replaceRange(qsizetype from, qsizetype to, const AreaBytes& insert);
     void selectAll() { setSelection(0, bytes_.size()); }
+    // One level of undo, as an edit control keeps it: the text before the last edit (a run of
+    // typing counts as one); undoing again brings the edit back. Setting the text or converting
+    // it forgets it.
+    bool canUndo() const { return undo_.valid; }
+    void undo();
     void copy() const;
     void cut();
     // Sends a PasteRequest event to the area; unless a filter takes it, the clipboard's text
@@ -134,6 +139,14 @@ private:
     QSize blockSize_;
     bool blinkOn_ = true;
     QBasicTimer blink_;
+    struct UndoState {
+        bool valid = false;
+        QByteArray bytes;
+        std::vector<std::uint32_t> marks;
+        qsizetype anchor = 0;
+        qsizetype caret = 0;
+    } undo_;
+    qsizetype typingEnd_ = -1; // where the last typed text ended, while typing goes on
     std::vector<Row> rows_;
     int layoutCols_ = 0;
     bool layoutValid_ = false;

@@ -162,6 +162,9 @@ bool HexEditProc::keyDown(SendByteArea& area, QKeyEvent& event) {
         area.setCaret(s() - 1);
     if (key == Qt::Key_Right && s() % 3 == 1)
         area.setCaret(s() + 1);
+    // Of the control characters only Backspace, copy, cut and paste go through: no undo.
+    if (event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo))
+        return true;
     const QString text = event.text();
     if (!text.isEmpty() && !(event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         for (const QChar c : text)

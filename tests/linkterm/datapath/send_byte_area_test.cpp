@@ -92,6 +92,25 @@ TEST_F(SendByteAreaTest, TheCaretMovesByWholeCharactersAndLineBreaks) {
     EXPECT_EQ(area.bytes(), "ab");
 }
 
+TEST_F(SendByteAreaTest, UndoTakesBackTheLastEditAndUndoingAgainRedoesIt) {
+    area.setPlainText(QString::fromUtf8("x\0", 2));
+    QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&area, QStringLiteral("abc")); // one run of typing, one step
+    EXPECT_FALSE(area.hasSelection());
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(area.bytes(), "x\x07");
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(area.bytes(), "x\x07"
+                            "abc");
+    area.setCaret(0);
+    QTest::keyClick(&area, Qt::Key_Delete); // the zero moves with the text, and back
+    EXPECT_EQ(marks.positions(), (std::vector<std::uint32_t>{0}));
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(area.bytes(), "x\x07"
+                            "abc");
+    EXPECT_EQ(marks.positions(), (std::vector<std::uint32_t>{1}));
+}
+
 // Edits lay out only the rows from the change on: the rows must be those of a fresh layout.
 TEST_F(SendByteAreaTest, RowsAfterEditsAreTheRowsOfTheSameBytesLaidOutAfresh) {
     const int cols = area.columns();
