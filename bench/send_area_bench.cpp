@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -45,17 +46,18 @@ template <class Area> double convertBothWays(Area& area) {
     });
 }
 
-// The slowest of a few digits typed through the editor at pos.
+// The median time of a digit typed through the editor at pos (and painted).
 double typeDigit(SendByteArea& area, qsizetype pos) {
-    double worst = 0;
-    for (int i = 0; i < 8; ++i) {
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
         area.setCaret(pos);
-        worst = std::max(worst, millis([&] {
-                             TypeHexCharacter(area, QLatin1Char('7'));
-                             area.repaint();
-                         }));
+        times.push_back(millis([&] {
+            TypeHexCharacter(area, QLatin1Char('7'));
+            area.repaint();
+        }));
     }
-    return worst;
+    std::nth_element(times.begin(), times.begin() + 7, times.end());
+    return times[7];
 }
 
 } // namespace
@@ -78,12 +80,14 @@ int main(int argc, char** argv) {
     empty.resize(900, 300);
     empty.show();
     QApplication::processEvents();
+    typeDigit(empty, 0); // warms the font caches
+    empty.setPlainText(QString());
     const double base = typeDigit(empty, 0);
     ZeroMarkList marks;
     ConvertArea(send, marks, AreaDirection::ToHex);
     const double atEnd = typeDigit(send, send.length());
     const double atStart = typeDigit(send, 0);
-    std::printf("a digit typed and painted, slowest of 8: empty area %.3f ms; in 3 MB of "
+    std::printf("a digit typed and painted, median of 15: empty area %.3f ms; in 3 MB of "
                 "hexadecimal text at the end %.3f ms (%.1fx), at the start %.3f ms (%.1fx)\n",
                 base, atEnd, atEnd / base, atStart, atStart / base);
     return 0;
