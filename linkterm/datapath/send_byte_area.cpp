@@ -611,8 +611,10 @@ bool SendByteArea::event(QEvent* event) {
                              key->matches(QKeySequence::Paste) ||
                              key->matches(QKeySequence::SelectAll);
         const bool navigation = key->key() >= Qt::Key_Home && key->key() <= Qt::Key_PageDown;
-        const bool typing = plain && (!key->text().isEmpty() || key->key() == Qt::Key_Backspace ||
-                                      key->key() == Qt::Key_Delete);
+        const bool printable =
+            !key->text().isEmpty() && key->text().front().category() != QChar::Other_Control;
+        const bool typing =
+            plain && (printable || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete);
         if (editing || navigation || typing) {
             event->accept();
             return true;

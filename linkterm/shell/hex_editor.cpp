@@ -166,6 +166,9 @@ bool HexEditProc::keyDown(SendByteArea& area, QKeyEvent& event) {
     if (event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo))
         return true;
     const QString text = event.text();
+    // Escape and other control keys type nothing; they go on to the area and the dialog.
+    if (!text.isEmpty() && text.front().category() == QChar::Other_Control)
+        return false;
     if (!text.isEmpty() && !(event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         for (const QChar c : text)
             TypeHexCharacter(area, c); // everything but the digits is dropped

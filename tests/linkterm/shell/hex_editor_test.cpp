@@ -419,6 +419,17 @@ TEST_F(HexEditorTest, TheTextLimitRefusesWhatDoesNotFit) {
     EXPECT_EQ(area().bytes(), "abcde"); // a character goes in whole or not at all
 }
 
+// The area keeps what it types, and leaves Escape to the dialog, in both modes.
+TEST_F(HexEditorTest, EscapeInTheAreaStillAsksToExit) {
+    boxes.script({platform::MsgAnswer::No, platform::MsgAnswer::No});
+    QTest::keyClick(&area(), Qt::Key_Escape);
+    click(1065);
+    QTest::keyClick(&area(), Qt::Key_Escape);
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[1], "确定要退出吗？");
+    EXPECT_TRUE(area().bytes().isEmpty());
+}
+
 TEST_F(HexEditorTest, TheHexBoxIsDisabledWhileSendFileIsTicked) {
     EXPECT_TRUE(IsControlEnabled(1065));
     click(1138);
