@@ -61,7 +61,8 @@ void SendByteArea::clear() {
     undo_ = UndoState{};
     bytes_.clear();
     caret_ = anchor_ = 0;
-    textChangedFrom(0);
+    layoutValid_ = false;
+    textChanged(0, 0, 0);
     if (hadText)
         noteAccessibleChange();
 }
@@ -76,7 +77,7 @@ void SendByteArea::append(const QByteArray& bytes) {
     undo_ = UndoState{};
     bytes_.append(bytes.constData(), take);
     caret_ = anchor_ = bytes_.size();
-    textChangedFrom(at);
+    textChanged(at, at, take);
     noteAccessibleChange();
     ensureCaretVisible();
 }
@@ -149,7 +150,7 @@ void SendByteArea::replaceRange(qsizetype from, qsizetype to, const AreaBytes& i
     }
     bytes_.replace(from, to - from, insert.bytes.constData(), take);
     caret_ = anchor_ = from + take;
-    textChangedFrom(from);
+    textChanged(from, to, take - (to - from));
     noteAccessibleChange();
     ensureCaretVisible();
     restartBlink();
@@ -170,7 +171,8 @@ void SendByteArea::undo() {
     caret_ = std::min(undo_.caret, bytes_.size());
     undo_ = std::move(redo);
     typingEnd_ = -1;
-    textChangedFrom(0);
+    layoutValid_ = false;
+    textChanged(0, 0, 0);
     noteAccessibleChange();
     ensureCaretVisible();
     restartBlink();
@@ -338,7 +340,7 @@ int SendByteArea::visibleRowCount() const {
     return std::max(1, (viewport()->height() - kMargin) / rowHeight_);
 }
 
-void SendByteArea::textChangedFrom(qsizetype pos) {
+void SendByteArea::textChanged(qsizetype from, qsizetype oldTo, qsizetype delta) {
     ++revision_;
     viewport()->update();
     if (!layoutValid_ || rows_.empty() || layoutCols_ != columns()) {
@@ -346,14 +348,26 @@ void SendByteArea::textChangedFrom(qsizetype pos) {
         layout();
         return;
     }
-    // Rows before the one above the change keep their bytes and their breaks; the rest is laid
-    // out again (an edit at the end costs its own row only).
-    const auto it = std::upper_bound(rows_.begin(), rows_.end(), pos,
+    // Rows before the one above the change keep their bytes and their breaks. From there the
+    // rows are laid out again until one starts where an old row after the change started (moved
+    // by the change in length): from a row's start the layout depends only on the bytes that
+    // follow, so every old row from there on stays as it was, moved.
+    const auto it = std::upper_bound(rows_.begin(), rows_.end(), from,
                                      [](qsizetype p, const Row& r) { return p < r.begin; });
     const auto keep = static_cast<std::size_t>(std::max<qsizetype>(0, (it - rows_.begin()) - 2));
     const qsizetype begin = rows_[keep].begin;
+    std::vector<Row> old(rows_.begin() + static_cast<std::ptrdiff_t>(keep), rows_.end());
     rows_.resize(keep);
-    layoutRows(begin);
+    auto next = std::lower_bound(old.begin(), old.end(), oldTo,
+                                 [](const Row& r, qsizetype p) { return r.begin < p; });
+    const bool rejoined = layoutRows(begin, [&](qsizetype rowBegin) {
+        while (next != old.end() && next->begin + delta < rowBegin)
+            ++next;
+        return next != old.end() && next->begin + delta == rowBegin;
+    });
+    if (rejoined)
+        for (; next != old.end(); ++next)
+            rows_.push_back({next->begin + delta, next->end + delta});
     updateScrollRange();
 }
 
@@ -363,12 +377,12 @@ void SendByteArea::layout() {
         return;
     rows_.clear();
     layoutCols_ = cols;
-    layoutRows(0);
+    layoutRows(0, [](qsizetype) { return false; });
     layoutValid_ = true;
     updateScrollRange();
 }
 
-void SendByteArea::layoutRows(qsizetype begin) {
+template <class Rejoin> bool SendByteArea::layoutRows(qsizetype begin, Rejoin rejoin) {
     const int cols = layoutCols_;
     const qsizetype n = bytes_.size();
     qsizetype pos = begin;
@@ -380,17 +394,22 @@ void SendByteArea::layoutRows(qsizetype begin) {
             rows_.push_back({begin, crlf ? pos - 1 : pos});
             begin = ++pos;
             cell = 0;
+            if (rejoin(begin))
+                return true;
             continue;
         }
         if (g.cells > 0 && cell > 0 && cell + g.cells > cols) {
             rows_.push_back({begin, pos});
             begin = pos;
             cell = 0;
+            if (rejoin(begin))
+                return true;
         }
         cell += g.cells;
         pos += g.bytes;
     }
     rows_.push_back({begin, n});
+    return false;
 }
 
 void SendByteArea::updateScrollRange() {

@@ -110,8 +110,11 @@ private:
         qsizetype end = 0; // the caret's last place on the row (before its line break)
     };
     void layout();
-    void layoutRows(qsizetype begin); // appends the rows from a row's start to the end
-    void textChangedFrom(qsizetype pos);
+    // Appends the rows from a row's start on; stops (returning true) once a row would start
+    // where rejoin says the old rows go on unchanged.
+    template <class Rejoin> bool layoutRows(qsizetype begin, Rejoin rejoin);
+    // The bytes [from, oldTo) became bytes [from, oldTo + delta).
+    void textChanged(qsizetype from, qsizetype oldTo, qsizetype delta);
     void noteAccessibleChange();
     qsizetype rowOf(qsizetype pos);
     int cellOf(qsizetype pos); // cells from the row's start

@@ -4,6 +4,7 @@
 #include "linkterm/datapath/send_byte_area.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -111,32 +112,46 @@ TEST_F(SendByteAreaTest, UndoTakesBackTheLastEditAndUndoingAgainRedoesIt) {
     EXPECT_EQ(marks.positions(), (std::vector<std::uint32_t>{1}));
 }
 
-// Edits lay out only the rows from the change on: the rows must be those of a fresh layout.
-TEST_F(SendByteAreaTest, RowsAfterEditsAreTheRowsOfTheSameBytesLaidOutAfresh) {
-    const int cols = area.columns();
-    QByteArray text;
-    for (int i = 0; i < 40; ++i)
-        text.append(i % 7 == 0 ? "\r\n" : i % 5 == 0 ? "\xE6\xB8\xA9" : "word ");
-    area.append(text);
-    area.setCaret(3);
-    QTest::keyClicks(&area, QString(cols, QLatin1Char('x')));
-    area.setCaret(area.length() / 2);
-    QTest::keyClick(&area, Qt::Key_Backspace);
-    QTest::keyClick(&area, Qt::Key_Return);
-    area.setCaret(0);
-    QTest::keyClick(&area, Qt::Key_Delete);
+// Every row of an area, scrolled through from the top.
+QStringList allRows(SendByteArea& a) {
+    QStringList rows;
+    QScrollBar* bar = a.verticalScrollBar();
+    for (int v = 0; v <= bar->maximum(); ++v) {
+        bar->setValue(v);
+        rows.append(a.visibleRows().value(0));
+    }
+    rows.append(a.visibleRows().mid(1));
+    return rows;
+}
 
+// Edits lay out only the rows from the change on, and take the old rows after it over once the
+// layout meets them again: after every edit the rows must be those of the same bytes laid out
+// afresh. The edits land anywhere, in text with line breaks, wide characters, marks and halves
+// of characters that an edit may complete.
+TEST_F(SendByteAreaTest, RowsAfterEditsAreTheRowsOfTheSameBytesLaidOutAfresh) {
+    const QByteArray pieces[] = {
+        "word ",        "\r\n", "\n",
+        "\xE6\xB8\xA9", "\xE6", "\xB8\xA9",
+        "\x01",         "\r",   "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 60; ++i)
+        area.append(pieces[next(9)]);
     SendByteArea fresh(nullptr);
     fresh.resize(area.size());
-    fresh.append(area.bytes());
     fresh.show();
-    QApplication::processEvents();
-    area.setCaret(0);
-    fresh.setCaret(0);
-    EXPECT_EQ(area.visibleRows(), fresh.visibleRows());
-    area.setCaret(area.length());
-    fresh.setCaret(fresh.length());
-    EXPECT_EQ(area.visibleRows(), fresh.visibleRows());
+    for (int edit = 0; edit < 150; ++edit) {
+        const auto from =
+            static_cast<qsizetype>(next(static_cast<std::uint32_t>(area.length() + 1)));
+        const qsizetype to = std::min<qsizetype>(area.length(), from + next(3) * next(12));
+        area.replaceRange(from, to, AreaBytes{pieces[next(9)].left(next(2) ? 99 : 0), {}});
+        fresh.clear();
+        fresh.append(area.bytes());
+        ASSERT_EQ(allRows(area), allRows(fresh)) << "edit " << edit;
+    }
 }
 
 TEST_F(SendByteAreaTest, ControlCharactersInvalidBytesAndMarkedZerosShowAsMarks) {
