@@ -96,6 +96,12 @@ bool HexEditProc::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         return mouse(*area, *static_cast<QMouseEvent*>(event));
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // A Shift released while the area did not have the focus must not leave the caret keys
+        // dead.
+        HexEdit().shiftDown = 0;
+        return false;
     case QEvent::ContextMenu:
         // The right button opens nothing.
         return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse;

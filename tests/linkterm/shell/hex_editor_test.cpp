@@ -322,6 +322,18 @@ TEST_F(HexEditorTest, TheCaretIsABlockAsWideAsTheCharacterBeforeIt) {
     EXPECT_FALSE(area().blockCaret());
 }
 
+TEST_F(HexEditorTest, AShiftReleasedElsewhereLeavesTheCaretKeysWorking) {
+    click(1065);
+    area().setPlainText(QStringLiteral("12 34 "));
+    area().setCaret(3);
+    QTest::keyPress(&area(), Qt::Key_Shift);
+    Control(1019)->setFocus(); // Shift goes up while the other area has the focus
+    QTest::keyRelease(Control(1019), Qt::Key_Shift);
+    area().setFocus();
+    QTest::keyClick(&area(), Qt::Key_Left);
+    EXPECT_EQ(area().caret(), 1);
+}
+
 // A context menu that opened would block the test in its own loop: close whatever pops up.
 TEST_F(HexEditorTest, ARightClickOpensNoMenuInHexadecimalModeOnly) {
     auto rightClickOpensMenu = [&] {
