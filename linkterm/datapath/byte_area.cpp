@@ -15,6 +15,7 @@ namespace linkterm {
 namespace {
 
 constexpr int kMargin = 3;
+constexpr int kFrameMs = 16;
 
 bool isMarkGlyph(const Glyph& g) {
     return g.kind == Glyph::Kind::Mark;
@@ -34,11 +35,14 @@ ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, &ByteArea::showFrame);
 }
 
 void ByteArea::clear() {
     lines_.clear();
     anchor_ = cursor_ = 0;
+    viewStale_ = false;
     updateScrollRange(true);
 }
 
@@ -55,7 +59,28 @@ void ByteArea::append(const QByteArray& bytes) {
     if (room <= 0 || bytes.isEmpty())
         return;
     lines_.append(bytes.size() <= room ? bytes : bytes.left(room));
-    updateScrollRange(true);
+    viewStale_ = true;
+    scheduleFrame();
+}
+
+void ByteArea::scheduleFrame() {
+    if (frameTimer_.isActive())
+        return;
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMs;
+    frameTimer_.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
+}
+
+void ByteArea::showFrame() {
+    sinceFrame_.restart();
+    syncView();
+    viewport()->update();
+}
+
+void ByteArea::syncView() {
+    if (!viewStale_)
+        return;
+    viewStale_ = false;
+    updateScrollRange(true); // the end of what arrived stays in view
 }
 
 void ByteArea::setHexLayout(bool on) {
@@ -88,6 +113,7 @@ void ByteArea::updateScrollRange(bool toEnd) {
 }
 
 void ByteArea::resizeEvent(QResizeEvent* event) {
+    syncView();
     QAbstractScrollArea::resizeEvent(event);
     const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
     updateScrollRange(atEnd);
@@ -110,6 +136,7 @@ QString ByteArea::rowText(const ByteLines::Row& row) const {
 }
 
 qsizetype ByteArea::offsetAt(QPoint point) {
+    syncView();
     const qsizetype row =
         verticalScrollBar()->value() + std::max(0, point.y() - kMargin) / rowHeight_;
     const auto rows = lines_.rows(row, 1, columns());
@@ -146,6 +173,7 @@ void ByteArea::mouseMoveEvent(QMouseEvent* event) {
 }
 
 QStringList ByteArea::visibleRows() {
+    syncView();
     QStringList out;
     for (const auto& row : lines_.rows(verticalScrollBar()->value(), visibleRowCount(), columns()))
         out.append(rowText(row));
@@ -156,10 +184,7 @@ void ByteArea::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QFontMetrics fm(font());
     const QColor textColor = palette().color(QPalette::Text);
-    const QColor markColor(0xFF, 0xFF, 0xFF);
-    const QColor markBack(0xA0, 0x40, 0x40);
     const QColor selBack = palette().color(QPalette::Highlight).lighter(160);
-    const QColor markSelBack = palette().color(QPalette::Highlight).darker(130);
     const qsizetype selStart = selectionStart(), selEnd = selectionEnd();
     const QByteArray& d = lines_.bytes();
     const auto rows = lines_.rows(verticalScrollBar()->value(), visibleRowCount() + 1, columns());
@@ -198,10 +223,7 @@ void ByteArea::paintEvent(QPaintEvent*) {
             } else if (isMarkGlyph(g)) {
                 // A mark stands out from text that happens to read the same: its own colours.
                 flush();
-                painter.fillRect(x, y - fm.ascent(), 2 * cellWidth_, fm.height(),
-                                 selected ? markSelBack : markBack);
-                painter.setPen(markColor);
-                painter.drawText(x, y, markLabel(g, first));
+                painter.drawPixmap(x, y - fm.ascent(), markPicture(g, first, selected));
             } else {
                 flush();
                 painter.setPen(textColor);
@@ -212,6 +234,34 @@ void ByteArea::paintEvent(QPaintEvent*) {
         flush();
         y += rowHeight_;
     }
+}
+
+const QPixmap& ByteArea::markPicture(const Glyph& g, unsigned char firstByte, bool selected) {
+    // A mark's label depends on its code point, and for an invalid byte on the byte itself.
+    const quint32 what = g.codePoint == 0xFFFD ? 0x110000u + firstByte : g.codePoint;
+    const quint32 key = what | (selected ? 0x80000000u : 0u);
+    auto it = markPictures_.find(key);
+    if (it != markPictures_.end())
+        return *it;
+    const qreal ratio = devicePixelRatioF();
+    const QFontMetrics fm(font());
+    QPixmap picture(QSize(2 * cellWidth_, fm.height()) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    // A mark stands out from text that happens to read the same: its own colours.
+    picture.fill(selected ? palette().color(QPalette::Highlight).darker(130)
+                          : QColor(0xA0, 0x40, 0x40));
+    QPainter p(&picture);
+    p.setFont(font());
+    p.setPen(QColor(0xFF, 0xFF, 0xFF));
+    p.drawText(0, fm.ascent(), markLabel(g, firstByte));
+    p.end();
+    return *markPictures_.insert(key, picture);
+}
+
+void ByteArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        markPictures_.clear();
+    QAbstractScrollArea::changeEvent(event);
 }
 
 void ByteArea::keyPressEvent(QKeyEvent* event) {

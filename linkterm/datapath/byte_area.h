@@ -1,12 +1,18 @@
 #pragma once
 // The receive area widget: read-only, holds bytes (every value survives), and stays fast
 // however much it holds. Only the rows on screen are laid out and painted; appending indexes the
-// new bytes only. Long lines (hexadecimal text has no line breaks) wrap at the view's width.
+// new bytes only and shapes nothing. However many appends come, the view follows them at most
+// once per display frame. Long lines (hexadecimal text has no line breaks) wrap at the view's
+// width.
 
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/byte_lines.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPixmap>
+#include <QTimer>
 
 namespace linkterm {
 
@@ -45,9 +51,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Appends since the last frame: the scroll range and the picture follow at the next frame.
+    void scheduleFrame();
+    void showFrame();
+    // Brings the scroll range up to date with what was appended (before the view is read).
+    void syncView();
     void updateScrollRange(bool toEnd);
+    const QPixmap& markPicture(const Glyph& glyph, unsigned char firstByte, bool selected);
     int visibleRowCount() const;
     QString rowText(const ByteLines::Row& row) const;
 
@@ -58,6 +71,10 @@ private:
     qsizetype cursor_ = 0;
     int cellWidth_ = 8;
     int rowHeight_ = 16;
+    bool viewStale_ = false;
+    QTimer frameTimer_;
+    QElapsedTimer sinceFrame_;
+    QHash<quint32, QPixmap> markPictures_; // marks drawn once, then copied
 };
 
 } // namespace linkterm

@@ -90,5 +90,30 @@ TEST_F(ByteAreaTest, TheMouseSelectsBytesAndCopyTakesTheSelectionOrEverything) {
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(area.bytes()));
 }
 
+// Counts the paints of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(ByteAreaTest, ManyAppendsRepaintOnceAtTheNextFrame) {
+    QTest::qWait(50); // the first show has painted
+    PaintCounter counter;
+    area.viewport()->installEventFilter(&counter);
+    for (int i = 0; i < 200; ++i) {
+        area.append(QByteArray::number(i) + "\x01\r\n");
+        QCoreApplication::sendPostedEvents(); // what a repaint per append would run through
+    }
+    EXPECT_EQ(counter.paints, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_TRUE(area.visibleRows().contains("199^A"));
+}
+
 } // namespace
 } // namespace linkterm

@@ -3,6 +3,7 @@
 #include "serial_fixture.h"
 
 #include "linkterm/datapath/hex_text.h"
+#include "linkterm/datapath/receive_delivery.h"
 
 #include <atomic>
 #include <thread>
@@ -131,6 +132,45 @@ TEST_F(SerialChannelTest, ClosingWhileDataFlowsEndsTheThreadAndKeepsTheCounters)
     openPort(); // a fresh thread, the same totals
     ASSERT_TRUE(pty.write("more"));
     EXPECT_TRUE(waitFor([&] { return SerialRecvCount().value() == atClose + 4; }));
+}
+
+// Numbered lines "00000000 ...\r\n" of 32 bytes, lines first..first+count-1.
+QByteArray numberedLines(int first, int count) {
+    QByteArray out;
+    out.reserve(count * 32);
+    for (int i = first; i < first + count; ++i)
+        out += QByteArray::number(i).rightJustified(8, '0') + " numbered line of text.\r\n";
+    return out;
+}
+
+TEST_F(SerialChannelTest, AFullQueueHoldsTheReceiveThreadBackAndLosesNothing) {
+    openPort();
+    const QByteArray data = numberedLines(0, (kReceiveQueueBytes + (1 << 20)) / 32);
+    std::atomic<qsizetype> written{0};
+    std::thread writer([&] {
+        for (qsizetype at = 0; at < data.size(); at += 4096) {
+            const QByteArray piece = data.mid(at, 4096);
+            pty.write(piece);
+            written.fetch_add(piece.size());
+        }
+    });
+    // The window does not drain: the queue fills, then the receive thread waits, and the line
+    // holds the writer back.
+    ReceiveQueue& queue = ReceiveQueueOf(SerialReceiveChannel());
+    QElapsedTimer t;
+    t.start();
+    while (!queue.pusherWaiting() && t.elapsed() < 20000)
+        QThread::msleep(5);
+    ASSERT_TRUE(queue.pusherWaiting());
+    EXPECT_LE(queue.queuedBytes(), kReceiveQueueBytes);
+    EXPECT_LT(written.load(), data.size());
+    EXPECT_LT(SerialRecvCount().value(), static_cast<std::uint32_t>(data.size()));
+
+    ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == data.size(); }, 60000));
+    writer.join();
+    ASSERT_TRUE(waitFor([&] { return counter(1074) == QString::number(data.size()); }));
+    EXPECT_TRUE(data.startsWith(receiveArea().bytes()));
+    EXPECT_EQ(receiveArea().length(), receiveArea().textLimit());
 }
 
 } // namespace
