@@ -39,19 +39,21 @@ ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
     connect(&frameTimer_, &QTimer::timeout, this, &ByteArea::showFrame);
 }
 
+QString ByteArea::droppedNote() {
+    return QStringLiteral("…… 较早的数据已丢弃 ……");
+}
+
 void ByteArea::clear() {
     lines_.clear();
+    droppedOlder_ = false;
     anchor_ = cursor_ = 0;
     viewStale_ = false;
     updateScrollRange(true);
 }
 
 void ByteArea::setPlainText(const QString& text) {
-    lines_.clear();
-    anchor_ = cursor_ = 0;
+    clear();
     append(text.toUtf8());
-    if (text.isEmpty())
-        updateScrollRange(true);
 }
 
 void ByteArea::append(const QByteArray& bytes) {
@@ -83,6 +85,29 @@ void ByteArea::syncView() {
     updateScrollRange(true); // the end of what arrived stays in view
 }
 
+void ByteArea::dropFront(qsizetype count) {
+    lines_.dropFront(count);
+    anchor_ = std::max<qsizetype>(0, anchor_ - count);
+    cursor_ = std::max<qsizetype>(0, cursor_ - count);
+    droppedOlder_ = true;
+    viewStale_ = true;
+    scheduleFrame();
+}
+
+void ByteArea::setDroppedOlder(bool dropped) {
+    droppedOlder_ = dropped;
+    viewStale_ = true;
+    scheduleFrame();
+}
+
+std::vector<ByteLines::Row> ByteArea::rowsInView(qsizetype count, bool& noteInView) {
+    const qsizetype first = verticalScrollBar()->value();
+    noteInView = droppedOlder_ && first == 0;
+    if (noteInView)
+        return lines_.rows(0, count - 1, columns());
+    return lines_.rows(first - noteRows(), count, columns());
+}
+
 void ByteArea::setHexLayout(bool on) {
     hexLayout_ = on;
     updateScrollRange(true);
@@ -101,7 +126,7 @@ int ByteArea::visibleRowCount() const {
 
 void ByteArea::updateScrollRange(bool toEnd) {
     QScrollBar* bar = verticalScrollBar();
-    const qsizetype rows = lines_.rowCount(columns());
+    const qsizetype rows = lines_.rowCount(columns()) + noteRows();
     const int visible = visibleRowCount();
     const auto maxValue = static_cast<int>(std::clamp<qsizetype>(rows - visible, 0, INT_MAX));
     bar->setRange(0, maxValue);
@@ -138,7 +163,9 @@ QString ByteArea::rowText(const ByteLines::Row& row) const {
 qsizetype ByteArea::offsetAt(QPoint point) {
     syncView();
     const qsizetype row =
-        verticalScrollBar()->value() + std::max(0, point.y() - kMargin) / rowHeight_;
+        verticalScrollBar()->value() - noteRows() + std::max(0, point.y() - kMargin) / rowHeight_;
+    if (row < 0)
+        return 0; // on the note
     const auto rows = lines_.rows(row, 1, columns());
     if (rows.empty())
         return lines_.size();
@@ -175,7 +202,11 @@ void ByteArea::mouseMoveEvent(QMouseEvent* event) {
 QStringList ByteArea::visibleRows() {
     syncView();
     QStringList out;
-    for (const auto& row : lines_.rows(verticalScrollBar()->value(), visibleRowCount(), columns()))
+    bool note = false;
+    const auto rows = rowsInView(visibleRowCount(), note);
+    if (note)
+        out.append(droppedNote());
+    for (const auto& row : rows)
         out.append(rowText(row));
     return out;
 }
@@ -187,8 +218,14 @@ void ByteArea::paintEvent(QPaintEvent*) {
     const QColor selBack = palette().color(QPalette::Highlight).lighter(160);
     const qsizetype selStart = selectionStart(), selEnd = selectionEnd();
     const QByteArray& d = lines_.bytes();
-    const auto rows = lines_.rows(verticalScrollBar()->value(), visibleRowCount() + 1, columns());
+    bool note = false;
+    const auto rows = rowsInView(visibleRowCount() + 1, note);
     int y = kMargin + fm.ascent();
+    if (note) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(kMargin, y, droppedNote());
+        y += rowHeight_;
+    }
     for (const auto& row : rows) {
         // Runs of one-cell characters go out in one call; wide characters and marks are placed
         // on their own cells so that the grid holds whatever the fallback font's widths are.

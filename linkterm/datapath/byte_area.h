@@ -30,12 +30,17 @@ public:
     void setTextLimit(qsizetype limit) override { limit_ = limit; }
     qsizetype textLimit() const override { return limit_; }
     void setHexLayout(bool on) override;
+    void dropFront(qsizetype count) override;
+    bool droppedOlder() const override { return droppedOlder_; }
+    void setDroppedOlder(bool dropped) override;
 
     QString plainText() const { return QString::fromUtf8(lines_.bytes()); }
     void setPlainText(const QString& text);
 
-    // The text of the rows on screen as they are drawn (marks as their pictures).
+    // The text of the rows on screen as they are drawn (marks as their pictures; the note that
+    // older data was dropped, when it is in view, as the first row).
     QStringList visibleRows();
+    static QString droppedNote();
     int columns() const;
 
     // The selected bytes [start, end), chosen with the mouse or Ctrl+A; Ctrl+C copies them (the
@@ -62,11 +67,16 @@ private:
     void updateScrollRange(bool toEnd);
     const QPixmap& markPicture(const Glyph& glyph, unsigned char firstByte, bool selected);
     int visibleRowCount() const;
+    // The first view row shows the note that older data was dropped, when there is one.
+    int noteRows() const { return droppedOlder_ ? 1 : 0; }
+    // The text rows on screen from the view's first row, and whether the note is among them.
+    std::vector<ByteLines::Row> rowsInView(qsizetype count, bool& noteInView);
     QString rowText(const ByteLines::Row& row) const;
 
     ByteLines lines_;
     qsizetype limit_ = kPlainTextLimit;
     bool hexLayout_ = false;
+    bool droppedOlder_ = false;
     qsizetype anchor_ = 0;
     qsizetype cursor_ = 0;
     int cellWidth_ = 8;

@@ -106,6 +106,60 @@ void ByteLines::append(const QByteArray& chunk) {
     scan();
 }
 
+std::uint64_t ByteLines::cellsBefore(qsizetype offset) const {
+    auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
+                               [](qsizetype o, const Checkpoint& c) { return o < c.offset; });
+    qsizetype pos = 0;
+    std::uint64_t cells = 0;
+    if (it != checkpoints_.begin()) {
+        --it;
+        pos = it->offset;
+        cells = it->cells;
+    }
+    const char* d = data_.constData();
+    Glyph g;
+    while (pos < offset && decodeGlyph(d, data_.size(), pos, g)) {
+        pos += g.bytes;
+        cells += static_cast<std::uint64_t>(g.cells);
+    }
+    return cells;
+}
+
+void ByteLines::dropFront(qsizetype cut) {
+    cut = std::clamp<qsizetype>(cut, 0, scanned_);
+    if (cut == 0)
+        return;
+    if (cut == data_.size()) {
+        clear();
+        return;
+    }
+    const std::uint64_t cellCut = cellsBefore(cut);
+    // The line that holds cut now starts at 0; the lines after it move down.
+    const auto firstKept = std::upper_bound(lines_.begin(), lines_.end(), cut,
+                                            [](qsizetype c, const Line& l) { return c < l.start; });
+    std::vector<Line> lines{{0, 0}};
+    lines.reserve(static_cast<std::size_t>(lines_.end() - firstKept) + 1);
+    for (auto it = firstKept; it != lines_.end(); ++it)
+        lines.push_back({it->start - cut, it->cellStart - cellCut});
+    lines_ = std::move(lines);
+    const auto firstCheckpoint =
+        std::lower_bound(checkpoints_.begin(), checkpoints_.end(), cut,
+                         [](const Checkpoint& c, qsizetype o) { return c.offset < o; });
+    checkpoints_.erase(checkpoints_.begin(), firstCheckpoint);
+    for (auto& c : checkpoints_) {
+        c.offset -= cut;
+        c.cells -= cellCut;
+    }
+    data_.remove(0, cut);
+    scanned_ -= cut;
+    cells_ -= cellCut;
+    nextCheckpoint_ = std::max<qsizetype>(0, nextCheckpoint_ - cut);
+    // The first line may have lost its head, so its rows are counted anew (the others are the
+    // same, but their prefix starts from a new first line).
+    prefixCols_ = 0;
+    rowPrefix_.assign(1, 0);
+}
+
 void ByteLines::scan() {
     const char* d = data_.constData();
     const qsizetype n = data_.size();

@@ -38,6 +38,9 @@ public:
     qsizetype size() const { return data_.size(); }
     void clear();
     void append(const QByteArray& chunk);
+    // Lets the first cut bytes go (cut at a glyph boundary of what is indexed); costs the bytes
+    // and lines that stay, not a new scan of them.
+    void dropFront(qsizetype cut);
 
     // Display rows at a width of cols cells (at least 1).
     qsizetype rowCount(int cols);
@@ -55,6 +58,7 @@ private:
     void syncRowPrefix(int cols);
     qsizetype offsetAtCell(std::size_t line, std::uint64_t cell) const;
     qsizetype lineEnd(std::size_t line) const; // offset of the line's break, or the data end
+    std::uint64_t cellsBefore(qsizetype offset) const; // offset at a glyph boundary
 
     QByteArray data_;
     qsizetype scanned_ = 0;   // bytes indexed so far (a glyph boundary)

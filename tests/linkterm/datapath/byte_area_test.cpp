@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,29 @@ TEST_F(ByteAreaTest, TheMouseSelectsBytesAndCopyTakesTheSelectionOrEverything) {
     QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&area, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(area.bytes()));
+}
+
+TEST_F(ByteAreaTest, AFullAreaKeepsTheNewestLinesAndSaysAtItsTopThatOlderOnesWent) {
+    area.setTextLimit(2000);
+    ZeroMarkList marks;
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + "\r\n";
+        ShowReceivedIn(area, marks, false, line.constData(), line.size());
+    }
+    EXPECT_TRUE(area.droppedOlder());
+    EXPECT_TRUE(area.visibleRows().contains("line 399"));
+    EXPECT_LE(area.length(), 2000);
+    EXPECT_TRUE(area.bytes().startsWith("line ")); // the first line it holds is whole
+    area.verticalScrollBar()->setValue(0);
+    const QStringList top = area.visibleRows();
+    ASSERT_GE(top.size(), 2);
+    EXPECT_EQ(top[0], ByteArea::droppedNote());
+    EXPECT_EQ(top[1], QString::fromLatin1(area.bytes().left(area.bytes().indexOf('\r'))));
+    ConvertArea(area, marks, AreaDirection::ToHex); // the same data: the note stays
+    EXPECT_TRUE(area.droppedOlder());
+    area.clear(); // "清空显示"
+    EXPECT_FALSE(area.droppedOlder());
+    EXPECT_FALSE(area.visibleRows().contains(ByteArea::droppedNote()));
 }
 
 // Counts the paints of a widget.

@@ -169,8 +169,64 @@ TEST_F(SerialChannelTest, AFullQueueHoldsTheReceiveThreadBackAndLosesNothing) {
     ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == data.size(); }, 60000));
     writer.join();
     ASSERT_TRUE(waitFor([&] { return counter(1074) == QString::number(data.size()); }));
-    EXPECT_TRUE(data.startsWith(receiveArea().bytes()));
-    EXPECT_EQ(receiveArea().length(), receiveArea().textLimit());
+    // The area kept the newest lines, from a whole line on.
+    const QByteArray shown = receiveArea().bytes();
+    ASSERT_GT(shown.size(), receiveArea().textLimit() / 2);
+    EXPECT_TRUE(data.endsWith(shown));
+    EXPECT_EQ(data.at(data.size() - shown.size() - 1), '\n');
+}
+
+// 10 MB of numbered lines, each with a zero byte, through the port in text and in hexadecimal:
+// every byte is counted, the area holds the newest lines from a whole one on, and what it holds
+// converts to hexadecimal and back exactly.
+TEST_F(SerialChannelTest, TenMegabytesOfNumberedLinesKeepTheNewestInOrderInBothModes) {
+    const int lineCount = 10'000'000 / 32;
+    QByteArray data;
+    data.reserve(lineCount * 32);
+    for (int i = 0; i < lineCount; ++i)
+        data += QByteArray::number(i).rightJustified(8, '0') +
+                QByteArray(" zero \0 numbered line.\r\n", 24);
+    for (bool hex : {false, true}) {
+        SCOPED_TRACE(hex ? "hexadecimal" : "text");
+        click(1039); // "清空显示"
+        if (IsControlChecked(1056) != hex)
+            click(1056);
+        ResetSerialCounters();
+        openPort();
+        std::thread writer([&] {
+            for (qsizetype at = 0; at < data.size(); at += 4096)
+                pty.write(data.mid(at, 4096));
+        });
+        ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == data.size(); }, 120000));
+        writer.join();
+        click(1009); // the close shows whatever was still queued
+        EXPECT_EQ(counter(1074), QString::number(data.size()));
+
+        QByteArray held = receiveArea().bytes();
+        if (hex) {
+            EXPECT_TRUE(QByteArray("0123456789ABCDEF ").contains(held.at(0)));
+            ZeroMarkList none;
+            QByteArray asText;
+            HexTextToBytes(held, none, [&](const QByteArray& b) { asText += b; });
+            // Back to the received bytes: every marked position held a zero byte.
+            for (std::uint32_t p : none.positions())
+                asText[p] = '\0';
+            held = asText;
+        } else {
+            for (std::uint32_t p : ZeroMarksOf(1011)->positions())
+                held[p] = '\0';
+        }
+        ASSERT_GT(held.size(), kPlainTextLimit / 2);
+        EXPECT_EQ(held.size() % 32, 0);
+        EXPECT_TRUE(data.endsWith(held)); // the newest lines in order, the first one whole
+        EXPECT_EQ(held.count('\0'), held.size() / 32);
+
+        // A conversion of what the area holds gives exactly those bytes, zero bytes included.
+        const QByteArray before = receiveArea().bytes();
+        click(1056);
+        click(1056);
+        EXPECT_EQ(receiveArea().bytes(), before);
+    }
 }
 
 } // namespace
