@@ -1,5 +1,8 @@
 #include "linkterm/datapath/byte_area.h"
 
+#include "linkterm/datapath/byte_area_accessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -24,6 +27,7 @@ bool isMarkGlyph(const Glyph& g) {
 } // namespace
 
 ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallByteAreaAccessibility();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     setFont(font);
@@ -44,6 +48,7 @@ QString ByteArea::droppedNote() {
 }
 
 void ByteArea::clear() {
+    ++revision_;
     lines_.clear();
     droppedOlder_ = false;
     anchor_ = cursor_ = 0;
@@ -61,6 +66,7 @@ void ByteArea::append(const QByteArray& bytes) {
     if (room <= 0 || bytes.isEmpty())
         return;
     lines_.append(bytes.size() <= room ? bytes : bytes.left(room));
+    ++revision_;
     viewStale_ = true;
     scheduleFrame();
 }
@@ -76,6 +82,34 @@ void ByteArea::showFrame() {
     sinceFrame_.restart();
     syncView();
     viewport()->update();
+    if (QAccessible::isActive()) { // assistive technologies read the text anew when they ask
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void ByteArea::setSelection(qsizetype anchor, qsizetype cursor) {
+    anchor_ = std::clamp<qsizetype>(anchor, 0, lines_.size());
+    cursor_ = std::clamp<qsizetype>(cursor, 0, lines_.size());
+    viewport()->update();
+}
+
+QRect ByteArea::rectAt(qsizetype offset) {
+    syncView();
+    const ByteLines::Place place = lines_.placeOf(offset, columns());
+    const qsizetype viewRow = place.row + noteRows() - verticalScrollBar()->value();
+    if (viewRow < 0 || viewRow > visibleRowCount())
+        return {};
+    return {kMargin + place.cell * cellWidth_, kMargin + static_cast<int>(viewRow) * rowHeight_,
+            cellWidth_, rowHeight_};
+}
+
+void ByteArea::scrollTo(qsizetype offset) {
+    syncView();
+    const qsizetype row = lines_.placeOf(offset, columns()).row + noteRows();
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value() || row >= bar->value() + visibleRowCount())
+        bar->setValue(static_cast<int>(std::min<qsizetype>(row, INT_MAX)));
 }
 
 void ByteArea::syncView() {
@@ -87,6 +121,7 @@ void ByteArea::syncView() {
 
 void ByteArea::dropFront(qsizetype count) {
     lines_.dropFront(count);
+    ++revision_;
     anchor_ = std::max<qsizetype>(0, anchor_ - count);
     cursor_ = std::max<qsizetype>(0, cursor_ - count);
     droppedOlder_ = true;
@@ -96,6 +131,7 @@ void ByteArea::dropFront(qsizetype count) {
 
 void ByteArea::setDroppedOlder(bool dropped) {
     droppedOlder_ = dropped;
+    ++revision_;
     viewStale_ = true;
     scheduleFrame();
 }
@@ -146,17 +182,7 @@ void ByteArea::resizeEvent(QResizeEvent* event) {
 
 QString ByteArea::rowText(const ByteLines::Row& row) const {
     QString text;
-    const QByteArray& d = lines_.bytes();
-    Glyph g;
-    for (qsizetype pos = row.begin; pos < row.end;) {
-        if (!decodeGlyph(d.constData(), d.size(), pos, g))
-            break;
-        if (g.kind == Glyph::Kind::Char)
-            text.append(QString::fromUcs4(&g.codePoint, 1));
-        else if (g.kind == Glyph::Kind::Mark)
-            text.append(markLabel(g, static_cast<unsigned char>(d[pos])));
-        pos += g.bytes;
-    }
+    AppendShownText(text, lines_.bytes(), row.begin, row.end);
     return text;
 }
 

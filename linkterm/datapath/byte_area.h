@@ -49,6 +49,15 @@ public:
     qsizetype selectionEnd() const { return std::max(anchor_, cursor_); }
     // The byte offset under a point of the view.
     qsizetype offsetAt(QPoint point);
+    void setSelection(qsizetype anchor, qsizetype cursor);
+    qsizetype cursorOffset() const { return cursor_; }
+    // Where the glyph at offset stands in the view (empty when it is not in view).
+    QRect rectAt(qsizetype offset);
+    // Scrolls so that the glyph at offset is in view.
+    void scrollTo(qsizetype offset);
+    // Rises with every change of what the area holds or shows (for caches of its text).
+    quint64 revision() const { return revision_; }
+    const ByteLines& lines() const { return lines_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +86,7 @@ private:
     qsizetype limit_ = kPlainTextLimit;
     bool hexLayout_ = false;
     bool droppedOlder_ = false;
+    quint64 revision_ = 0;
     qsizetype anchor_ = 0;
     qsizetype cursor_ = 0;
     int cellWidth_ = 8;

@@ -97,6 +97,27 @@ QString markLabel(const Glyph& glyph, unsigned char firstByte) {
     return QString(QLatin1Char(digits[v >> 4])) + QLatin1Char(digits[v & 0xF]);
 }
 
+void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsizetype end,
+                     std::vector<qint32>* byteAt) {
+    const char* d = data.constData();
+    Glyph g;
+    for (qsizetype pos = begin; pos < end;) {
+        if (!decodeGlyph(d, data.size(), pos, g))
+            break;
+        const qsizetype before = out.size();
+        if (g.kind == Glyph::Kind::Char)
+            out.append(QString::fromUcs4(&g.codePoint, 1));
+        else if (g.kind == Glyph::Kind::Mark)
+            out.append(markLabel(g, static_cast<unsigned char>(d[pos])));
+        else if (g.kind == Glyph::Kind::Break)
+            out.append(QLatin1Char('\n'));
+        if (byteAt)
+            byteAt->insert(byteAt->end(), static_cast<std::size_t>(out.size() - before),
+                           static_cast<qint32>(pos));
+        pos += g.bytes;
+    }
+}
+
 void ByteLines::clear() {
     *this = ByteLines();
 }
@@ -232,6 +253,18 @@ qsizetype ByteLines::offsetAtCell(std::size_t line, std::uint64_t cell) const {
         at += static_cast<std::uint64_t>(g.cells);
     }
     return std::min(pos, end);
+}
+
+ByteLines::Place ByteLines::placeOf(qsizetype offset, int cols) {
+    cols = std::max(cols, 1);
+    syncRowPrefix(cols);
+    offset = std::clamp<qsizetype>(offset, 0, scanned_);
+    const auto it = std::upper_bound(lines_.begin(), lines_.end(), offset,
+                                     [](qsizetype o, const Line& l) { return o < l.start; });
+    const std::size_t line = static_cast<std::size_t>(it - lines_.begin()) - 1;
+    const std::uint64_t cell = cellsBefore(offset) - lines_[line].cellStart;
+    return {rowPrefix_[line] + static_cast<qsizetype>(cell / static_cast<std::uint64_t>(cols)),
+            static_cast<int>(cell % static_cast<std::uint64_t>(cols))};
 }
 
 std::vector<ByteLines::Row> ByteLines::rows(qsizetype first, qsizetype count, int cols) {

@@ -32,6 +32,13 @@ bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph);
 // The two characters a mark shows; firstByte is the glyph's first byte.
 QString markLabel(const Glyph& glyph, unsigned char firstByte);
 
+// The characters that bytes [begin, end) show, as drawn: characters, marks as their two
+// characters, a line break as '\n' (the CR of a CR LF shows nothing). This is the one place that
+// turns received bytes into shown characters. With byteAt, the byte offset at which each
+// appended character's glyph starts is appended to it, one entry per UTF-16 unit.
+void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsizetype end,
+                     std::vector<qint32>* byteAt = nullptr);
+
 class ByteLines {
 public:
     const QByteArray& bytes() const { return data_; }
@@ -51,6 +58,12 @@ public:
     };
     // rows first..first+count-1 (fewer at the end of the text).
     std::vector<Row> rows(qsizetype first, qsizetype count, int cols);
+    // The display row and the cell within it at which the glyph at offset starts.
+    struct Place {
+        qsizetype row = 0;
+        int cell = 0;
+    };
+    Place placeOf(qsizetype offset, int cols);
 
 private:
     void scan();

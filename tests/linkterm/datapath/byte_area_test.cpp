@@ -3,6 +3,7 @@
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/datapath/receive_display.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -112,6 +113,41 @@ TEST_F(ByteAreaTest, AFullAreaKeepsTheNewestLinesAndSaysAtItsTopThatOlderOnesWen
     area.clear(); // "清空显示"
     EXPECT_FALSE(area.droppedOlder());
     EXPECT_FALSE(area.visibleRows().contains(ByteArea::droppedNote()));
+}
+
+TEST_F(ByteAreaTest, AssistiveTechnologiesReadTheTextAsShownAndItsSelection) {
+    ZeroMarkList marks;
+    const QByteArray received("A\x00"
+                              "B \xE4\xB8\xAD\r\nnext\xFF",
+                              14);
+    ShowReceivedIn(area, marks, false, received.constData(), received.size());
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString shown = QString::fromUtf8("A^GB 中\nnextFF");
+    EXPECT_EQ(text->characterCount(), shown.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), shown);
+    EXPECT_EQ(iface->text(QAccessible::Value), shown);
+    EXPECT_TRUE(iface->state().readOnly);
+    // A selection made with the interface selects the bytes under it, and back.
+    text->setSelection(0, 5, 7); // "中\n": bytes 4 to 8, the CR LF included
+    EXPECT_EQ(area.selectionStart(), 4);
+    EXPECT_EQ(area.selectionEnd(), 9);
+    int start = -1, end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(5, 7));
+    // What arrives later is read at the next ask; a full area says first that older data went.
+    area.append("!");
+    EXPECT_TRUE(text->text(0, text->characterCount()).endsWith("nextFF!"));
+    area.setTextLimit(40);
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + "\n";
+        ShowReceivedIn(area, marks, false, line.constData(), line.size());
+    }
+    const QString full = text->text(0, text->characterCount());
+    EXPECT_TRUE(full.startsWith(ByteArea::droppedNote() + "\nline ")) << full.toStdString();
+    EXPECT_TRUE(full.endsWith("line 19\n"));
 }
 
 // Counts the paints of a widget.

@@ -5,6 +5,8 @@
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/datapath/receive_delivery.h"
 
+#include <QAccessible>
+
 #include <atomic>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +29,14 @@ TEST_F(SerialChannelTest, BytesFromTheOtherSideAppearInTheAreaAndTheCounter) {
     ASSERT_TRUE(waitFor([&] { return counter(1074) == "11"; })) << counter(1074).toStdString();
     EXPECT_EQ(receiveArea().bytes(), "hello \xE4\xB8\xAD\r\n");
     EXPECT_EQ(SerialRecvCount().value(), 11u);
+    // Assistive technologies read what arrived; the network's area answers the same way.
+    for (auto [id, expected] :
+         {std::pair{1011, QString::fromUtf8("hello 中\n")}, std::pair{1018, QString()}}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Control(id));
+        ASSERT_TRUE(iface && iface->textInterface()) << id;
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+                  expected);
+    }
 }
 
 TEST_F(SerialChannelTest, AZeroByteShowsAsAMarkAndTurnsIntoZeroInHexadecimal) {
