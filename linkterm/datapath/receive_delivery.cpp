@@ -1,6 +1,7 @@
 #include "linkterm/datapath/receive_delivery.h"
 
 #include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/area_trim.h"
 #include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/capture_seam.h"
 #include "linkterm/datapath/receive_display.h"
@@ -21,7 +22,7 @@ namespace {
 // is drained by the next pass.
 constexpr qint64 kDrainBudgetNs = 6'000'000;
 // Pieces taken from the queue at a time, so that the budget is checked often enough.
-constexpr qsizetype kDrainPieceBytes = 64 * 1024;
+constexpr qsizetype kDrainPieceBytes = 16 * 1024;
 
 struct ChannelRuntime {
     ReceiveQueue queue{kReceiveQueueBytes};
@@ -66,24 +67,41 @@ void postDrain(const ReceiveChannel& channel) {
         runtimeOf(channel).queue.abandon();
 }
 
-void showUnlessStopped(const ReceiveChannel& channel, const QByteArray& piece) {
-    if (!IsControlChecked(channel.stopBox))
-        ShowReceived(channel, piece.constData(), piece.size());
+// When more waits than the area keeps, the oldest queued pieces would pass through the area
+// only to be let go again: they go at once (they were counted, and captured when a capture
+// ran), the area lets go of what it held, and the next piece shown starts at a whole line.
+// Returns whether it dropped anything.
+bool dropWhatTheAreaWouldNotKeep(ReceiveQueue& queue, AreaText& area, ZeroMarkList& marks,
+                                 bool hex) {
+    if (queue.dropOldestKeeping(ReceivedBytesKept(area, hex)) == 0)
+        return false;
+    DropAllShown(area, marks);
+    return true;
 }
 
 // Shows queued pieces until the queue is empty (true) or the budget is spent (false).
 bool drainFor(const ReceiveChannel& channel, qint64 budgetNs) {
     ReceiveQueue& queue = runtimeOf(channel).queue;
-    SetAreaShowsHex(channel, IsControlChecked(channel.hexBox));
+    const bool hex = IsControlChecked(channel.hexBox);
+    const bool stopped = IsControlChecked(channel.stopBox);
+    SetAreaShowsHex(channel, hex);
+    auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
+    ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
+    const bool shows = area && marks && !stopped;
     QElapsedTimer clock;
     clock.start();
     bool empty = false;
     while (!empty && clock.nsecsElapsed() < budgetNs) {
+        const bool skipped = shows && dropWhatTheAreaWouldNotKeep(queue, *area, *marks, hex);
         const QByteArray piece = queue.take(kDrainPieceBytes);
-        if (piece.isEmpty())
+        if (piece.isEmpty()) {
             empty = queue.finishDrain();
-        else
-            showUnlessStopped(channel, piece);
+            continue;
+        }
+        if (!shows)
+            continue; // stopped display (or no area): counted and dropped
+        const qsizetype from = skipped ? FirstLineStart(piece) : 0;
+        ShowReceivedIn(*area, *marks, hex, piece.constData() + from, piece.size() - from);
     }
     ShowCounter(channel.receivedCounter());
     return empty;

@@ -178,7 +178,8 @@ TEST_F(SerialChannelTest, AFullQueueHoldsTheReceiveThreadBackAndLosesNothing) {
 
     ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == data.size(); }, 60000));
     writer.join();
-    ASSERT_TRUE(waitFor([&] { return counter(1074) == QString::number(data.size()); }));
+    click(1009); // the close shows whatever was still queued
+    EXPECT_EQ(counter(1074), QString::number(data.size()));
     // The area kept the newest lines, from a whole line on.
     const QByteArray shown = receiveArea().bytes();
     ASSERT_GT(shown.size(), receiveArea().textLimit() / 2);
