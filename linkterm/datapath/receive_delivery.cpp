@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -37,6 +38,8 @@ ChannelRuntime& runtimeOf(const ReceiveChannel& channel) {
     return channel.areaId == NetReceiveChannel().areaId ? *net : *serial;
 }
 
+enum class DrainEnd { Finished, Emptied, OutOfTime };
+DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish);
 void drainReceived(const ReceiveChannel& channel);
 
 // Travels with a posted drain. When the application deletes the drain without running it (it
@@ -79,8 +82,10 @@ bool dropWhatTheAreaWouldNotKeep(ReceiveQueue& queue, AreaText& area, ZeroMarkLi
     return true;
 }
 
-// Shows queued pieces until the queue is empty (true) or the budget is spent (false).
-bool drainFor(const ReceiveChannel& channel, qint64 budgetNs) {
+// Shows queued pieces until the queue is empty or the budget is spent. Finished: the queue is
+// empty and no drain is pending any more (only with finish); Emptied: empty for now, the drain
+// still pending.
+DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish) {
     ReceiveQueue& queue = runtimeOf(channel).queue;
     const bool hex = IsControlChecked(channel.hexBox);
     const bool stopped = IsControlChecked(channel.stopBox);
@@ -95,6 +100,10 @@ bool drainFor(const ReceiveChannel& channel, qint64 budgetNs) {
         const bool skipped = shows && dropWhatTheAreaWouldNotKeep(queue, *area, *marks, hex);
         const QByteArray piece = queue.take(kDrainPieceBytes);
         if (piece.isEmpty()) {
+            if (!finish) {
+                ShowCounter(channel.receivedCounter());
+                return DrainEnd::Emptied;
+            }
             empty = queue.finishDrain();
             continue;
         }
@@ -104,12 +113,36 @@ bool drainFor(const ReceiveChannel& channel, qint64 budgetNs) {
         ShowReceivedIn(*area, *marks, hex, piece.constData() + from, piece.size() - from);
     }
     ShowCounter(channel.receivedCounter());
-    return empty;
+    return empty ? DrainEnd::Finished : DrainEnd::OutOfTime;
+}
+
+// A drain that found the queue empty stays pending for a moment and looks again: while data
+// streams in, the receive thread then posts no drain of its own per chunk, and the window wakes
+// about once a millisecond instead of once a chunk.
+void lingerThenDrain(const ReceiveChannel& channel) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        runtimeOf(channel).queue.abandon();
+        return;
+    }
+    QTimer::singleShot(1, Qt::PreciseTimer, app, [guard = AbandonIfNeverRun(channel)] {
+        guard.ran = true;
+        if (drainFor(*guard.channel, kDrainBudgetNs, true) == DrainEnd::OutOfTime)
+            postDrain(*guard.channel);
+    });
 }
 
 void drainReceived(const ReceiveChannel& channel) {
-    if (!drainFor(channel, kDrainBudgetNs))
+    switch (drainFor(channel, kDrainBudgetNs, false)) {
+    case DrainEnd::OutOfTime:
         postDrain(channel); // still pending: the rest follows after the window's other events
+        break;
+    case DrainEnd::Emptied:
+        lingerThenDrain(channel);
+        break;
+    case DrainEnd::Finished:
+        break;
+    }
 }
 
 } // namespace
@@ -153,8 +186,7 @@ void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count
 }
 
 void DrainReceivedNow(const ReceiveChannel& channel) {
-    while (!drainFor(channel, INT64_MAX)) {
-    }
+    drainFor(channel, INT64_MAX, true);
 }
 
 } // namespace linkterm
