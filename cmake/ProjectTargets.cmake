@@ -45,3 +45,61 @@ function(tq_test name)
         PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+include(GNUInstallDirs)
+
+# Files the build makes for the installed kit (compressed manual pages, icons, metainfo) go
+# under one folder of the build tree, laid out as they are installed.
+set(TQ_DATA_DIR ${PROJECT_BINARY_DIR}/share)
+# The one release date that the metainfo and the package's change log name.
+set(TQ_RELEASE_DATE 2026-12-30)
+
+# tq_install_program(TARGET [MAN page.N ...] [DESKTOP_ID id ICON_RENDERER target])
+# Installs a program into bin/ and its manual pages, compressed as Debian ships them, into
+# man/manN/. A window program also names its desktop id: resources/TARGET/<id>.desktop and
+# resources/TARGET/<id>.metainfo.xml.in are installed as its desktop entry and AppStream
+# metainfo, and ICON_RENDERER, a program of the build, draws its icon into the hicolor theme at
+# 48, 128 and 256 pixels.
+function(tq_install_program target)
+    cmake_parse_arguments(ARG "" "DESKTOP_ID;ICON_RENDERER" "MAN" ${ARGN})
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(outputs)
+    foreach(page ${ARG_MAN})
+        get_filename_component(name ${page} NAME)
+        string(REGEX REPLACE ".*\\.([1-9])$" "\\1" section ${name})
+        set(gz ${TQ_DATA_DIR}/man/man${section}/${name}.gz)
+        add_custom_command(OUTPUT ${gz}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${TQ_DATA_DIR}/man/man${section}
+            COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip ${page} ${gz}
+            DEPENDS ${page} VERBATIM)
+        list(APPEND outputs ${gz})
+        install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    endforeach()
+    if(ARG_DESKTOP_ID)
+        set(id ${ARG_DESKTOP_ID})
+        set(res ${PROJECT_SOURCE_DIR}/resources/${target})
+        set(desktop ${TQ_DATA_DIR}/applications/${id}.desktop)
+        set(metainfo ${TQ_DATA_DIR}/metainfo/${id}.metainfo.xml)
+        configure_file(${res}/${id}.desktop ${desktop} COPYONLY)
+        configure_file(${res}/${id}.metainfo.xml.in ${metainfo} @ONLY)
+        install(FILES ${desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+        set(icons ${TQ_DATA_DIR}/icons/${target})
+        set(pngs)
+        foreach(size 48 128 256)
+            list(APPEND pngs ${icons}/${size}x${size}/apps/${id}.png)
+        endforeach()
+        # The renderer paints with Qt's offscreen platform; fonts and graphics libraries of the
+        # system leak a little at exit, which is not the build's concern.
+        add_custom_command(OUTPUT ${pngs}
+            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+                    $<TARGET_FILE:${ARG_ICON_RENDERER}> ${icons} ${id} 48 128 256
+            DEPENDS ${ARG_ICON_RENDERER}
+            COMMENT "Drawing the icons of ${target}" VERBATIM)
+        list(APPEND outputs ${pngs})
+        install(DIRECTORY ${icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+    endif()
+    if(outputs)
+        add_custom_target(${target}_install_data ALL DEPENDS ${outputs})
+    endif()
+endfunction()

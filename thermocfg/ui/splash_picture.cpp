@@ -81,6 +81,23 @@ void DrawCurve(QPainter& p, const QRectF& area) {
 
 } // namespace
 
+QImage DrawModuleIcon(int size) {
+    // The module is drawn at the splash's scale and shrunk as a whole, so that its plate,
+    // screws and lamps keep their proportions at every icon size.
+    const QRectF body(0, 0, 250, 400);
+    const double margin = 4;
+    const double scale = size / (body.height() + 2 * margin);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate((size - body.width() * scale) / 2, margin * scale);
+    p.scale(scale, scale);
+    DrawModule(p, body);
+    p.end();
+    return image;
+}
+
 QPixmap DrawSplashPicture() {
     QPixmap picture(kSplashPictureWidth, kSplashPictureHeight);
     QPainter p(&picture);

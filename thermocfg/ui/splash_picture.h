@@ -1,6 +1,7 @@
 #pragma once
 // The splash's picture: the TQ4802 module and the product line, drawn by the program itself.
 
+#include <QImage>
 #include <QPixmap>
 
 namespace thermocfg {
@@ -9,5 +10,8 @@ inline constexpr int kSplashPictureWidth = 800;
 inline constexpr int kSplashPictureHeight = 641;
 
 QPixmap DrawSplashPicture();
+// The module of the splash alone, centred on a transparent square of size pixels: the
+// program's desktop icon.
+QImage DrawModuleIcon(int size);
 
 } // namespace thermocfg
