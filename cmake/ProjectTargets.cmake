@@ -40,9 +40,12 @@ function(tq_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # Each test carries its executable's name as label, so that a run can pick executables
+    # (ctest -L); scripts/test runs the ThreadSanitizer build that way.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                   LABELS ${name}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
