@@ -41,6 +41,10 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
         }
     }
     setFocusProxy(fields_[0]);
+    // The address is the control's value: assistive technologies read it as the description,
+    // which follows every change (the name stays what the control is for).
+    connect(this, &IpAddressEdit::textChanged, this,
+            [this] { setAccessibleDescription(filledFieldCount() ? text() : QString()); });
 }
 
 QString IpAddressEdit::text() const {
