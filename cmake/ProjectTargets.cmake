@@ -57,12 +57,24 @@ set(TQ_DATA_DIR ${PROJECT_BINARY_DIR}/share)
 # The one release date that the metainfo and the package's change log name.
 set(TQ_RELEASE_DATE 2026-12-30)
 
+# tq_icon_renderer(NAME SOURCES file... DEPS target...)
+# A build step's program that draws a program's icon (see tq_install_program); with Qt's SVG
+# module it also draws the scalable icon.
+function(tq_icon_renderer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    tq_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+    if(TARGET Qt6::Svg)
+        target_link_libraries(${name} PRIVATE Qt6::Svg)
+        target_compile_definitions(${name} PRIVATE TQ_HAVE_QT_SVG=1)
+    endif()
+endfunction()
+
 # tq_install_program(TARGET [MAN page.N ...] [DESKTOP_ID id ICON_RENDERER target])
 # Installs a program into bin/ and its manual pages, compressed as Debian ships them, into
 # man/manN/. A window program also names its desktop id: resources/TARGET/<id>.desktop and
 # resources/TARGET/<id>.metainfo.xml.in are installed as its desktop entry and AppStream
-# metainfo, and ICON_RENDERER, a program of the build, draws its icon into the hicolor theme at
-# 48, 128 and 256 pixels.
+# metainfo, and ICON_RENDERER (made with tq_icon_renderer) draws its icon into the hicolor theme
+# at 48, 128 and 256 pixels, and as SVG when Qt's SVG module is there.
 function(tq_install_program target)
     cmake_parse_arguments(ARG "" "DESKTOP_ID;ICON_RENDERER" "MAN" ${ARGN})
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -89,14 +101,19 @@ function(tq_install_program target)
         install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
         set(icons ${TQ_DATA_DIR}/icons/${target})
         set(pngs)
-        foreach(size 48 128 256)
+        set(kinds 48 128 256)
+        foreach(size ${kinds})
             list(APPEND pngs ${icons}/${size}x${size}/apps/${id}.png)
         endforeach()
+        if(TARGET Qt6::Svg)
+            list(APPEND kinds svg)
+            list(APPEND pngs ${icons}/scalable/apps/${id}.svg)
+        endif()
         # The renderer paints with Qt's offscreen platform; fonts and graphics libraries of the
         # system leak a little at exit, which is not the build's concern.
         add_custom_command(OUTPUT ${pngs}
             COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-                    $<TARGET_FILE:${ARG_ICON_RENDERER}> ${icons} ${id} 48 128 256
+                    $<TARGET_FILE:${ARG_ICON_RENDERER}> ${icons} ${id} ${kinds}
             DEPENDS ${ARG_ICON_RENDERER}
             COMMENT "Drawing the icons of ${target}" VERBATIM)
         list(APPEND outputs ${pngs})

@@ -38,11 +38,15 @@ void drawScreen(QPainter& p, const QRectF& r) {
 
 } // namespace
 
+void PaintIconPicture(QPainter& p, int size) {
+    drawScreen(p, QRectF(0, size * 0.1, size, size * 0.8));
+}
+
 QImage IconPicture(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    drawScreen(p, QRectF(0, size * 0.1, size, size * 0.8));
+    PaintIconPicture(p, size);
     p.end();
     return image;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a throw-away prefix and checks what a desktop and a user find there:
 # the three programs, a compressed manual page for each, both desktop entries with their
-# metainfo and icons at 48, 128 and 256 pixels, and a simulator that runs from its new place.
+# metainfo and icons at 48, 128 and 256 pixels (and scalable, when the build drew it), and a simulator that runs from its new place.
 #
 #   check_install_tree.sh BUILD_DIR BINDIR DATADIR MANDIR
 set -euo pipefail
@@ -40,6 +40,10 @@ for id in com.example.thermocfg com.example.linkterm; do
             fail=1
         fi
     done
+    # The scalable icon, when the build could draw it (with Qt's SVG module).
+    if ls "$build"/share/icons/*/scalable/apps/"$id.svg" >/dev/null 2>&1; then
+        need "$datadir/icons/hicolor/scalable/apps/$id.svg"
+    fi
     # The entry starts the installed program under the name it was installed as.
     exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$root/$datadir/applications/$id.desktop")
     need "$bindir/$exec_name"
