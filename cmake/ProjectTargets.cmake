@@ -100,23 +100,23 @@ function(tq_install_program target)
         install(FILES ${desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
         install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
         set(icons ${TQ_DATA_DIR}/icons/${target})
-        set(pngs)
+        set(icon_files)
         set(kinds 48 128 256)
         foreach(size ${kinds})
-            list(APPEND pngs ${icons}/${size}x${size}/apps/${id}.png)
+            list(APPEND icon_files ${icons}/${size}x${size}/apps/${id}.png)
         endforeach()
         if(TARGET Qt6::Svg)
             list(APPEND kinds svg)
-            list(APPEND pngs ${icons}/scalable/apps/${id}.svg)
+            list(APPEND icon_files ${icons}/scalable/apps/${id}.svg)
         endif()
         # The renderer paints with Qt's offscreen platform; fonts and graphics libraries of the
         # system leak a little at exit, which is not the build's concern.
-        add_custom_command(OUTPUT ${pngs}
+        add_custom_command(OUTPUT ${icon_files}
             COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
                     $<TARGET_FILE:${ARG_ICON_RENDERER}> ${icons} ${id} ${kinds}
             DEPENDS ${ARG_ICON_RENDERER}
             COMMENT "Drawing the icons of ${target}" VERBATIM)
-        list(APPEND outputs ${pngs})
+        list(APPEND outputs ${icon_files})
         install(DIRECTORY ${icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
     endif()
     if(outputs)
