@@ -22,9 +22,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PC kit of the TQ4802 temperature transmit
 # The first line of the package's description is the summary; CPack indents the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The kit of the TQ4802, a temperature transmitter with four analogue
 channels, four digital inputs and a Modbus-RTU serial link: thermocfg
-configures and reads the module over its serial link, linkterm is a serial
-and TCP/UDP debugging terminal with a ping tool, and tq4802-sim plays the
-module on a virtual serial port, for use without hardware.")
+configures and reads the module over its serial link, tq4802ctl does the same
+from the command line and from scripts, linkterm is a serial and TCP/UDP
+debugging terminal with a ping tool, and tq4802-sim plays the module on a
+virtual serial port, for use without hardware.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.example.com")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

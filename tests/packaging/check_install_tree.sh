@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a throw-away prefix and checks what a desktop and a user find there:
-# the three programs, a compressed manual page for each, both desktop entries with their
+# the four programs, a compressed manual page for each, both desktop entries with their
 # metainfo and icons at 48, 128 and 256 pixels (and scalable, when the build drew it), and a simulator that runs from its new place.
 #
 #   check_install_tree.sh BUILD_DIR BINDIR DATADIR MANDIR
@@ -25,7 +25,7 @@ png_size() {
     echo "${w}x${h}"
 }
 
-for program in thermocfg linkterm tq4802-sim; do
+for program in thermocfg linkterm tq4802-sim tq4802ctl; do
     need "$bindir/$program"
     need "$mandir/man1/$program.1.gz"
 done
@@ -50,6 +50,7 @@ for id in com.example.thermocfg com.example.linkterm; do
 done
 [ $fail -eq 0 ] || exit 1
 
+"$root/$bindir/tq4802ctl" --help >/dev/null || { echo "the installed tq4802ctl does not run" >&2; exit 1; }
 help=$("$root/$bindir/tq4802-sim" --help)
 grep -q -- '--station' <<<"$help" || { echo "tq4802-sim --help did not list its options" >&2; exit 1; }
 if command -v man >/dev/null; then
