@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (const auto frame = frames.take(now)) {
             Require(frame->size() <= FrameAssembler::kMaxFrame);
             const std::uint8_t station = static_cast<std::uint8_t>(module.station());
-            const auto result = module.handle(*frame, module.rate(), now);
+            const LineFraming line{module.rate(), module.stopBitCode() != 0};
+            const auto result = module.handle(*frame, line, now);
             if (!result.answer)
                 continue;
             const Bytes& a = *result.answer;
