@@ -9,10 +9,10 @@ struct CaptureSlot; // capture_file.h
 CaptureSlot& SerialCaptureFile();
 CaptureSlot& NetCaptureFile();
 
-// Called by the receive thread with every chunk, before the display: while the slot holds a
-// capture, writes the chunk to its file (raw bytes or "%02X " text, as fixed when the capture
-// started) and returns true; while the slot is empty returns false and the receive loop shows
-// or drops the chunk as usual.
+// Called by the receive thread with every chunk, right after it was counted and before the
+// display: while the slot holds a capture, writes the chunk to its file (raw bytes or "%02X "
+// text, as fixed when the capture started) and returns true; while the slot is empty
+// ("保存至文件" not ticked) returns false and the chunk goes on to the display.
 bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot);
 
 struct SendFileSlot; // send_file.h

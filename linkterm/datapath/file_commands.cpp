@@ -1,6 +1,7 @@
 #include "linkterm/datapath/file_commands.h"
 
 #include "linkterm/datapath/capture_file.h"
+#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
@@ -58,12 +59,13 @@ void captureWriteFailed(const CaptureControls& c) {
 } // namespace
 
 const CaptureControls& SerialCaptureControls() {
-    static const CaptureControls c{1147, 1011, 1056, 1039, 1057, SerialCaptureFile};
+    static const CaptureControls c{
+        1147, 1011, 1056, 1039, 1057, SerialCaptureFile, SerialReceiveChannel};
     return c;
 }
 
 const CaptureControls& NetCaptureControls() {
-    static const CaptureControls c{1145, 1018, 1060, 1043, 1061, NetCaptureFile};
+    static const CaptureControls c{1145, 1018, 1060, 1043, 1061, NetCaptureFile, NetReceiveChannel};
     return c;
 }
 
@@ -91,6 +93,9 @@ void ChooseCaptureFile(QWidget* dialog, const CaptureControls& c) {
         return;
     }
     c.slot().start(std::move(file), IsControlChecked(c.hexBox), [&c] { captureWriteFailed(c); });
+    // What the display queue still holds arrived before the capture: it goes where it would have
+    // gone, before the area is emptied for the file's name.
+    DrainReceivedNow(c.channel());
     showPathIn(c.area, *path);
     enableAll({c.area, c.hexBox, c.clearButton, c.stopBox}, false);
 }

@@ -8,6 +8,7 @@ class QWidget;
 namespace linkterm {
 
 struct CaptureSlot;
+struct ReceiveChannel;
 struct SendFileSlot;
 
 struct CaptureControls {
@@ -17,6 +18,7 @@ struct CaptureControls {
     int clearButton; // its "清空显示": 1039 or 1043
     int stopBox;     // its "停止显示": 1057 or 1061
     CaptureSlot& (*slot)();
+    const ReceiveChannel& (*channel)();
 };
 const CaptureControls& SerialCaptureControls();
 const CaptureControls& NetCaptureControls();

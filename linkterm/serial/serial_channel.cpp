@@ -8,6 +8,7 @@
 #include "linkterm/shell/controls.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
 
 #include <QComboBox>
@@ -76,6 +77,7 @@ public:
         const int waiting = std::min(link_.bytesWaiting(), max);
         return waiting > 0 ? link_.read(buffer, waiting) : 0;
     }
+    bool waitForData(unsigned ms) override { return link_.waitForData(static_cast<int>(ms)); }
 
 private:
     SerialLink& link_;
@@ -159,7 +161,8 @@ void OpenSerialPort(CaptureSlot&) {
     }
     SerialOpenResult opened = OpenSerialDevice(*path, *choice);
     if (opened.outcome == SerialOpenOutcome::Unavailable) {
-        warn(QStringLiteral("串口不存在或者被占用！"));
+        // A Linux user outside the device's group is told which group to join.
+        warn(platform::withSerialAccessHint(QStringLiteral("串口不存在或者被占用！"), *path));
         return;
     }
     if (opened.outcome == SerialOpenOutcome::Refused) {
@@ -186,11 +189,13 @@ void CloseSerialPort() {
     SerialState& s = state();
     if (!s.open.exchange(false))
         return;
-    // The thread finishes the chunk in hand (its display step runs here meanwhile) and leaves;
-    // only then is the port let go, so no read meets a closed device.
+    // The thread finishes the chunk in hand (the window drains its queue here meanwhile, so a
+    // full queue lets it go on) and leaves; only then is the port let go, so no read meets a
+    // closed device. What it queued last is shown before the close returns.
     WaitOnUiThreadUntil([&] { return s.receiveEnded.load(); });
     if (s.receiveThread.joinable())
         s.receiveThread.join();
+    DrainReceivedNow(SerialReceiveChannel());
     SetControlText(kOpenButton, QStringLiteral("打开"));
     SetControlText(kStatus, QStringLiteral("串口状态：串口已关闭"));
     std::shared_ptr<SerialLink> link;
