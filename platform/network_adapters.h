@@ -1,7 +1,8 @@
 #pragma once
 // The network adapters of this machine, as the terminal lists them: the description a user
-// recognises, the first IPv4 address and the hardware address. The loopback adapter is listed
-// too (last), so that the terminal can be tried on one machine.
+// recognises, the first IPv4 address and the hardware address. Adapters that are up come
+// first, then those that are down; the loopback adapter is listed too (last), so that the
+// terminal can be tried on one machine.
 
 #include <QString>
 
@@ -19,8 +20,8 @@ struct NetworkAdapter {
     std::array<std::uint8_t, 6> hardware{};   // zeros where the adapter has fewer bytes
 };
 
-// The adapters in the system's order, loopback adapters after the others; nullopt when the
-// system cannot list them.
+// The adapters in that order (the system's order within each group); nullopt when the system
+// cannot list them.
 std::optional<std::vector<NetworkAdapter>> listNetworkAdapters();
 
 // Replaces the system's listing (tests); an empty function gives the system's listing back.

@@ -36,18 +36,25 @@ NetworkAdapter adapterOf(const QNetworkInterface& i) {
     return a;
 }
 
+// Adapters that are up come first, so that the first entry (selected at start, its address
+// bound) is one that can carry traffic; then those that are down; loopback adapters last.
 std::vector<NetworkAdapter> systemAdapters() {
-    std::vector<NetworkAdapter> adapters, loopback;
+    std::vector<NetworkAdapter> up, down, loopback;
     for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
         if (!i.isValid())
             continue;
-        if (i.flags().testFlag(QNetworkInterface::IsLoopBack))
+        const auto flags = i.flags();
+        if (flags.testFlag(QNetworkInterface::IsLoopBack))
             loopback.push_back(adapterOf(i));
+        else if (flags.testFlag(QNetworkInterface::IsUp) &&
+                 flags.testFlag(QNetworkInterface::IsRunning))
+            up.push_back(adapterOf(i));
         else
-            adapters.push_back(adapterOf(i));
+            down.push_back(adapterOf(i));
     }
-    adapters.insert(adapters.end(), loopback.begin(), loopback.end());
-    return adapters;
+    up.insert(up.end(), down.begin(), down.end());
+    up.insert(up.end(), loopback.begin(), loopback.end());
+    return up;
 }
 
 } // namespace
