@@ -45,8 +45,8 @@ public:
     bool bind(const Ipv4Endpoint& local);
     bool listen(int backlog);
     // The next waiting client as a non-blocking socket, with its address; nullptr when none
-    // could be accepted.
-    std::unique_ptr<Socket> accept(Ipv4Endpoint* peer);
+    // could be accepted (nothingWaiting tells that no client was waiting at all).
+    std::unique_ptr<Socket> accept(Ipv4Endpoint* peer, bool* nothingWaiting = nullptr);
     // Starts a connection without waiting for it (the socket becomes non-blocking).
     ConnectState startConnect(const Ipv4Endpoint& target);
     // How a started connection stands now, without waiting.

@@ -89,11 +89,13 @@ bool Socket::listen(int backlog) {
     return ::listen(fd_, backlog) == 0;
 }
 
-std::unique_ptr<Socket> Socket::accept(Ipv4Endpoint* peer) {
+std::unique_ptr<Socket> Socket::accept(Ipv4Endpoint* peer, bool* nothingWaiting) {
     sockaddr_in a{};
     socklen_t len = sizeof a;
     const int fd =
         ::accept4(fd_, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (nothingWaiting)
+        *nothingWaiting = fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     if (fd < 0)
         return nullptr;
     if (peer)

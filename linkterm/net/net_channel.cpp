@@ -14,8 +14,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace linkterm {
 
@@ -49,6 +52,7 @@ struct NetState {
     // How many waits are under way: a wait runs the window's calls, and a socket event that
     // comes in meanwhile runs after it, never inside a half-done step.
     int waits = 0;
+    std::vector<std::pair<int, int>> putOff; // (socket, event) of events put off
     unsigned connectTimeoutMs = kConnectTimeoutMs;
 
     // A program that ends without its close step still lets its receive thread finish.
@@ -73,12 +77,22 @@ struct WaitScope {
     WaitScope& operator=(const WaitScope&) = delete;
 };
 
-// Runs call after the wait that is under way, if one is; true when it was put off.
-bool putOffWhileWaiting(std::function<void()> call) {
-    if (state().waits == 0)
+// Runs the event's handler after the wait that is under way, if one is; true when it was put
+// off. The same event put off twice runs once.
+bool putOffWhileWaiting(int socket, int event, void (*handler)(int)) {
+    NetState& s = state();
+    if (s.waits == 0)
         return false;
+    const auto key = std::make_pair(socket, event);
+    if (std::find(s.putOff.begin(), s.putOff.end(), key) != s.putOff.end())
+        return true;
+    s.putOff.push_back(key);
     if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(1, app, std::move(call));
+        QTimer::singleShot(1, app, [key, handler] {
+            auto& list = state().putOff;
+            list.erase(std::remove(list.begin(), list.end(), key), list.end());
+            handler(key.first);
+        });
     return true;
 }
 
@@ -343,14 +357,17 @@ void OpenNetwork(CaptureSlot& captureSlot) {
 
 void AcceptClient(int socket) {
     NetState& s = state();
-    if (putOffWhileWaiting([socket] { AcceptClient(socket); }))
+    if (putOffWhileWaiting(socket, platform::kSocketEventAccept, AcceptClient))
         return;
     if (!s.active.load() || s.role != kTcpServer || !s.main || s.main->descriptor() != socket)
         return;
     platform::Ipv4Endpoint peer;
-    std::shared_ptr<platform::Socket> client = s.main->accept(&peer);
+    bool nothingWaiting = false;
+    std::shared_ptr<platform::Socket> client = s.main->accept(&peer, &nothingWaiting);
     if (!client) {
-        fail(QStringLiteral("连接失败！"));
+        // A client that gave up before it was accepted leaves nothing to fail.
+        if (!nothingWaiting)
+            fail(QStringLiteral("连接失败！"));
         return;
     }
     // One client at a time: a new client takes the place of the one served, whose connection
@@ -382,7 +399,7 @@ void OnConnected(std::shared_ptr<platform::Socket> socket) {
 
 void OnSocketClosed(int socket) {
     NetState& s = state();
-    if (putOffWhileWaiting([socket] { OnSocketClosed(socket); }))
+    if (putOffWhileWaiting(socket, platform::kSocketEventClose, OnSocketClosed))
         return;
     if (!s.active.load())
         return;

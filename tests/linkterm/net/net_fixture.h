@@ -23,11 +23,14 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cerrno>
 #include <functional>
@@ -43,10 +46,28 @@
 
 namespace nettest {
 
-// Runs the window until pred holds or timeoutMs passed (a generous bound for "it happened at
-// all", never a measured time).
+// Runs the window's event loop, as the program runs it, until pred holds or timeoutMs passed
+// (a generous bound for "it happened at all", never a measured time). The loop serves a
+// worker's call on the window as soon as it is made.
 inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 20000) {
-    return QTest::qWaitFor(pred, timeoutMs);
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer clock;
+    clock.start();
+    bool held = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred()) {
+            held = true;
+            loop.quit();
+        } else if (clock.elapsed() > timeoutMs) {
+            loop.quit();
+        }
+    });
+    check.start(1);
+    loop.exec();
+    return held;
 }
 
 inline sockaddr_in loopback(std::uint16_t port) {
@@ -68,16 +89,17 @@ inline std::uint16_t freePort(int type = SOCK_STREAM) {
     return ntohs(a.sin_port);
 }
 
-// Whether some socket listens on the TCP port (read from the system's table).
-inline bool listensOn(std::uint16_t port) {
-    QFile f(QStringLiteral("/proc/net/tcp"));
+// Whether a socket is bound to the port in the system's table: a TCP socket that listens
+// ("/proc/net/tcp", state 0A) or a UDP socket ("/proc/net/udp").
+inline bool boundOn(std::uint16_t port, bool udp = false) {
+    QFile f(udp ? QStringLiteral("/proc/net/udp") : QStringLiteral("/proc/net/tcp"));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QString needle = QStringLiteral(":%1 ").arg(port, 4, 16, QChar(u'0')).toUpper();
+    const QByteArray local =
+        QByteArray(":") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const QByteArray& line : f.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && QString::fromLatin1(fields[1] + ' ').endsWith(needle) &&
-            fields[3] == "0A")
+        if (fields.size() > 3 && fields[1].endsWith(local) && (udp || fields[3] == "0A"))
             return true;
     }
     return false;
@@ -244,11 +266,11 @@ struct NetChannelTest : testing::Test {
         linkterm::SetControlText(linkterm::kTargetIp, ip);
         linkterm::SetControlText(linkterm::kTargetPortEdit, QString::number(port));
     }
-    // The peer's client has been served: its data reaches the area.
+    // The peer's client is served: what it sends is received.
     bool served(TcpPeer& peer, const QByteArray& probe) {
-        const qsizetype before = receiveArea().length();
+        const std::uint32_t before = linkterm::NetRecvCount().value();
         return peer.send(probe) &&
-               waitFor([&] { return receiveArea().length() >= before + probe.size(); });
+               waitFor([&] { return linkterm::NetRecvCount().value() == before + probe.size(); });
     }
 };
 
