@@ -62,8 +62,8 @@ public:
         kNothing = 0, // nothing arrived within the wait (or an empty datagram)
         kEnded = -1,  // a stream's peer closed it, the connection failed, or shutDown()
     };
-    // Waits at most waitMs for data and reads what has arrived, up to max bytes: the count, or
-    // kNothing, or kEnded.
+    // Waits at most waitMs (-1: without end) for data and reads what has arrived, up to max bytes:
+    // the count, or kNothing, or kEnded.
     int receive(char* buffer, int max, int waitMs);
 
     // What a send call gives besides a count of bytes taken.
