@@ -59,8 +59,10 @@ TEST_F(NetChannelTest, AClientConnectsExchangesDataAndIdlesWhenTheServerCloses) 
 TEST_F(NetChannelTest, AClientWhereNobodyListensFailsAndStaysIdle) {
     chooseProtocol(kTcpClient);
     setTarget(QStringLiteral("127.0.0.1"), freePort());
+    const int descriptors = platform::openDescriptorCount();
     click(kNetOpenButton);
     ASSERT_EQ(boxes.texts(), std::vector<QString>{"连接失败！"});
+    EXPECT_EQ(platform::openDescriptorCount(), descriptors); // the failed socket went at once
     EXPECT_EQ(boxes.shown()[0].title, "错误");
     EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Error);
     EXPECT_FALSE(NetIsActive());

@@ -17,6 +17,7 @@
 #include "linkterm/shell/shell_commands.h"
 #include "platform/message_box.h"
 #include "platform/network_adapters.h"
+#include "platform/socket.h"
 #include "platform/socket_events.h"
 
 #include <QAbstractButton>

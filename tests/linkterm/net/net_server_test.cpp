@@ -98,7 +98,9 @@ TEST_F(NetChannelTest, APortInUseCannotBeBoundAndTheServerStaysIdle) {
     ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::listen(holder, 1), 0);
     SetControlText(kLocalPortEdit, QString::number(port));
+    const int descriptors = platform::openDescriptorCount();
     click(kNetOpenButton);
+    EXPECT_EQ(platform::openDescriptorCount(), descriptors); // the failed socket went at once
     ::close(holder);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "地址绑定失败！");
