@@ -77,6 +77,10 @@ public:
     // One datagram to target, without waiting for room: count, kFull or kGone.
     int sendTo(const char* data, int count, const Ipv4Endpoint& target);
 
+    // Whether a stream's peer has closed its side (or the connection failed), without waiting;
+    // what it sent before may still wait to be read.
+    bool peerHasClosed() const;
+
     // Ends the connection in both directions and wakes every call on the socket; the
     // descriptor stays held until the socket is destroyed.
     void shutDown();

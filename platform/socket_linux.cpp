@@ -191,6 +191,11 @@ int Socket::sendTo(const char* data, int count, const Ipv4Endpoint& target) {
     return isTransient(errno) ? kFull : kGone;
 }
 
+bool Socket::peerHasClosed() const {
+    pollfd p{fd_, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 void Socket::shutDown() {
     if (shutDown_.exchange(true))
         return;

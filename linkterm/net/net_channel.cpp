@@ -52,7 +52,7 @@ struct NetState {
     // How many waits are under way: a wait runs the window's calls, and a socket event that
     // comes in meanwhile runs after it, never inside a half-done step.
     int waits = 0;
-    std::vector<std::pair<int, int>> putOff; // (socket, event) of events put off
+    std::vector<std::pair<int, int>> putOff; // (socket, event) of the accepts put off
     unsigned connectTimeoutMs = kConnectTimeoutMs;
 
     // A program that ends without its close step still lets its receive thread finish.
@@ -77,22 +77,40 @@ struct WaitScope {
     WaitScope& operator=(const WaitScope&) = delete;
 };
 
-// Runs the event's handler after the wait that is under way, if one is; true when it was put
-// off. The same event put off twice runs once.
-bool putOffWhileWaiting(int socket, int event, void (*handler)(int)) {
+using EventHandler = void (*)(int socket);
+
+// A put-off event, once no wait is under way any more.
+void runPutOff(std::pair<int, int> key, EventHandler handler, std::uint32_t generation) {
     NetState& s = state();
-    if (s.waits == 0)
+    if (s.waits > 0) {
+        QTimer::singleShot(1, QCoreApplication::instance(),
+                           [=] { runPutOff(key, handler, generation); });
+        return;
+    }
+    s.putOff.erase(std::remove(s.putOff.begin(), s.putOff.end(), key), s.putOff.end());
+    // A close is dropped when the role's sockets changed meanwhile: the socket it names is gone,
+    // and its number may already belong to a newer socket.
+    if (key.second == platform::kSocketEventClose && s.generation != generation)
+        return;
+    handler(key.first);
+}
+
+// Runs the event's handler after the wait that is under way, if one is; true when it was put
+// off. A client that waits is reported again and again meanwhile: it is accepted once. (A close
+// is reported once.)
+bool putOffWhileWaiting(int socket, int event, EventHandler handler) {
+    NetState& s = state();
+    if (s.waits == 0 || !QCoreApplication::instance())
         return false;
     const auto key = std::make_pair(socket, event);
-    if (std::find(s.putOff.begin(), s.putOff.end(), key) != s.putOff.end())
-        return true;
-    s.putOff.push_back(key);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(1, app, [key, handler] {
-            auto& list = state().putOff;
-            list.erase(std::remove(list.begin(), list.end(), key), list.end());
-            handler(key.first);
-        });
+    if (event == platform::kSocketEventAccept) {
+        if (std::find(s.putOff.begin(), s.putOff.end(), key) != s.putOff.end())
+            return true;
+        s.putOff.push_back(key);
+    }
+    const std::uint32_t generation = s.generation;
+    QTimer::singleShot(1, QCoreApplication::instance(),
+                       [=] { runPutOff(key, handler, generation); });
     return true;
 }
 
@@ -226,6 +244,27 @@ bool connectWithin(platform::Socket& socket, const platform::Ipv4Endpoint& targe
     return !s.connectCancelled && result == platform::ConnectState::Connected;
 }
 
+// The peer closed the connection on data, the role's data socket: the sender stops, every
+// byte the peer sent before is read, then the socket goes; a TCP client idles, a server listens.
+void endConnection(const std::shared_ptr<platform::Socket>& data) {
+    NetState& s = state();
+    if (NetSending())
+        StopNetSender();
+    drainNetReceive();
+    if (NetDataSocket() != data)
+        return; // the role was closed while the last bytes were read
+    ++s.generation;
+    if (s.role == kTcpClient) {
+        enable({kProtocolList, kAdapterList, kRefreshButton}, true);
+        ApplyProtocolChoice();
+        s.active.store(false);
+        setStatus(QStringLiteral("网络状态：服务器已断开连接"));
+    } else {
+        setStatus(QStringLiteral("客户端断开连接，服务器监听中..."));
+    }
+    releaseData();
+}
+
 } // namespace
 
 NetReceiveJob& TheNetReceiveJob() {
@@ -240,6 +279,11 @@ std::shared_ptr<platform::Socket> NetDataSocket() {
     NetState& s = state();
     std::lock_guard lock(s.mutex);
     return s.data;
+}
+
+platform::Ipv4Endpoint NetLocalEndpoint() {
+    const NetState& s = state();
+    return s.main ? s.main->localEndpoint() : platform::Ipv4Endpoint{};
 }
 
 platform::Ipv4Endpoint NetTargetAddress() {
@@ -300,7 +344,9 @@ void OpenNetwork(CaptureSlot& captureSlot) {
             fail(QStringLiteral("地址绑定失败！"));
             return;
         }
-        if (!socket->listen(5) ||
+        // A socket whose events are watched does not wait in its calls: an accept when no
+        // client waits any more returns at once.
+        if (!socket->listen(5) || !socket->setNonBlocking(true) ||
             !platform::watchSocket(socket->descriptor(),
                                    platform::kSocketEventAccept | platform::kSocketEventClose)) {
             platform::unwatchSocket(socket->descriptor());
@@ -361,6 +407,15 @@ void AcceptClient(int socket) {
         return;
     if (!s.active.load() || s.role != kTcpServer || !s.main || s.main->descriptor() != socket)
         return;
+    // A served client that has closed already is ended first, its last bytes read, as if its
+    // close had come before this client.
+    std::shared_ptr<platform::Socket> old = NetDataSocket();
+    if (old && old->peerHasClosed()) {
+        endConnection(old);
+        old.reset();
+        if (!s.active.load() || !s.main || s.main->descriptor() != socket)
+            return;
+    }
     platform::Ipv4Endpoint peer;
     bool nothingWaiting = false;
     std::shared_ptr<platform::Socket> client = s.main->accept(&peer, &nothingWaiting);
@@ -372,7 +427,7 @@ void AcceptClient(int socket) {
     }
     // One client at a time: a new client takes the place of the one served, whose connection
     // is closed at once; its late events are dropped with its watch.
-    if (NetDataSocket()) {
+    if (old) {
         StopNetReceive();
         releaseData();
     }
@@ -411,21 +466,7 @@ void OnSocketClosed(int socket) {
     const std::shared_ptr<platform::Socket> data = NetDataSocket();
     if (!data || data->descriptor() != socket || s.role == kUdp)
         return;
-    if (NetSending())
-        StopNetSender();
-    drainNetReceive();
-    if (NetDataSocket() != data)
-        return; // the role was closed while the last bytes were read
-    ++s.generation;
-    if (s.role == kTcpClient) {
-        enable({kProtocolList, kAdapterList, kRefreshButton}, true);
-        ApplyProtocolChoice();
-        s.active.store(false);
-        setStatus(QStringLiteral("网络状态：服务器已断开连接"));
-    } else {
-        setStatus(QStringLiteral("客户端断开连接，服务器监听中..."));
-    }
-    releaseData();
+    endConnection(data);
 }
 
 void CloseNetwork() {

@@ -30,6 +30,9 @@ bool NetIsActive();
 // is none. Any thread; the holder keeps the socket's descriptor alive, and a closed role's
 // socket refuses every call.
 std::shared_ptr<platform::Socket> NetDataSocket();
+// The address the open role's own socket is bound to (the port a server listens on, also when
+// the system chose it); none when no role is open. User-interface thread.
+platform::Ipv4Endpoint NetLocalEndpoint();
 // TargetAddress: the TCP client's server or the UDP endpoint's destination.
 platform::Ipv4Endpoint NetTargetAddress();
 

@@ -58,11 +58,18 @@ TEST_F(NetChannelTest, AClientConnectsExchangesDataAndIdlesWhenTheServerCloses) 
 
 TEST_F(NetChannelTest, AClientWhereNobodyListensFailsAndStaysIdle) {
     chooseProtocol(kTcpClient);
-    setTarget(QStringLiteral("127.0.0.1"), freePort());
+    // A port held by a socket that does not listen: nobody can listen there meanwhile.
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopback(0);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len);
+    setTarget(QStringLiteral("127.0.0.1"), ntohs(a.sin_port));
     const int descriptors = platform::openDescriptorCount();
     click(kNetOpenButton);
     ASSERT_EQ(boxes.texts(), std::vector<QString>{"连接失败！"});
     EXPECT_EQ(platform::openDescriptorCount(), descriptors); // the failed socket went at once
+    ::close(holder);
     EXPECT_EQ(boxes.shown()[0].title, "错误");
     EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Error);
     EXPECT_FALSE(NetIsActive());

@@ -79,7 +79,8 @@ inline sockaddr_in loopback(std::uint16_t port) {
     return a;
 }
 
-// A loopback port that nobody uses right now (taken from the system, then let go).
+// A loopback port that nobody used a moment ago (taken from the system, then let go), for
+// peers that need their port named in advance.
 inline std::uint16_t freePort(int type = SOCK_STREAM) {
     const int fd = ::socket(AF_INET, type, 0);
     sockaddr_in a = loopback(0);
@@ -254,14 +255,14 @@ struct NetChannelTest : testing::Test {
     }
     QString status() { return text(linkterm::kNetStatus); }
 
-    // Listens as TCP server on a free loopback port; returns the port.
+    // Listens as TCP server on loopback, on a port the system chooses (local port 0); returns
+    // the port.
     std::uint16_t listenAsServer() {
-        const std::uint16_t port = freePort();
         chooseProtocol(linkterm::kTcpServer);
-        linkterm::SetControlText(linkterm::kLocalPortEdit, QString::number(port));
+        linkterm::SetControlText(linkterm::kLocalPortEdit, QStringLiteral("0"));
         click(linkterm::kNetOpenButton);
         EXPECT_TRUE(linkterm::NetIsActive()) << boxes.texts().size();
-        return port;
+        return linkterm::NetLocalEndpoint().port;
     }
     void setTarget(const QString& ip, std::uint16_t port) {
         linkterm::SetControlText(linkterm::kTargetIp, ip);

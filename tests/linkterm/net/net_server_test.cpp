@@ -3,6 +3,11 @@
 
 #include "net_fixture.h"
 
+#include <thread>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 namespace nettest {
 namespace {
 
@@ -58,6 +63,39 @@ TEST_F(NetChannelTest, ASecondClientReplacesTheFirstWhoseCloseThenDoesNothing) {
     EXPECT_TRUE(waitFor([&] { return status() == address; }));
 }
 
+// The next client connects while the last one's final bytes are still being read: it is
+// accepted once they are all in.
+TEST_F(NetChannelTest, AClientThatComesWhileTheLastOnesBytesAreReadIsServedAfterThem) {
+    const std::uint16_t port = listenAsServer();
+    click(1061); // "停止显示": only the count matters here
+    constexpr int kSize = 8 * 1000 * 1000;
+    {
+        TcpPeer leaving;
+        ASSERT_TRUE(leaving.connectTo(port));
+        ASSERT_TRUE(waitFor([&] { return NetDataSocket() != nullptr; }));
+        std::atomic<bool> written{false};
+        std::thread writer([&] {
+            leaving.send(QByteArray(kSize, 'L'));
+            written.store(true);
+        });
+        // Everything has reached the terminal's side (some of it still unread there), so the
+        // close reaches it at once, before the next client.
+        const bool done = waitFor([&] {
+            int unsent = 1;
+            return written.load() && ::ioctl(leaving.fd, SIOCOUTQ, &unsent) == 0 && unsent == 0;
+        });
+        writer.join();
+        ASSERT_TRUE(done);
+    }
+    TcpPeer next;
+    ASSERT_TRUE(next.connectTo(port));
+    ASSERT_TRUE(waitFor([&] { return NetRecvCount().value() == kSize; }))
+        << NetRecvCount().value() << " " << status().toStdString();
+    EXPECT_TRUE(served(next, "next"));
+    EXPECT_EQ(NetRecvCount().value(), kSize + 4u);
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
 TEST_F(NetChannelTest, AClientThatLeavesWithinItsFirstSecondKeepsTheListeningStatus) {
     const std::uint16_t port = listenAsServer();
     TcpPeer client;
@@ -92,11 +130,13 @@ TEST_F(NetChannelTest, DisconnectingTheServerClosesBothSocketsAndIdles) {
 }
 
 TEST_F(NetChannelTest, APortInUseCannotBeBoundAndTheServerStaysIdle) {
-    const std::uint16_t port = freePort();
     const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = loopback(port);
+    sockaddr_in a = loopback(0);
     ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::uint16_t port = ntohs(a.sin_port);
     SetControlText(kLocalPortEdit, QString::number(port));
     const int descriptors = platform::openDescriptorCount();
     click(kNetOpenButton);
