@@ -52,7 +52,7 @@ struct NetState {
     // How many waits are under way: a wait runs the window's calls, and a socket event that
     // comes in meanwhile runs after it, never inside a half-done step.
     int waits = 0;
-    std::vector<std::pair<int, int>> putOff; // (socket, event) of the accepts put off
+    std::vector<std::pair<int, int>> putOff; // (socket, event) of the accepts queued
     unsigned connectTimeoutMs = kConnectTimeoutMs;
 
     // A program that ends without its close step still lets its receive thread finish.
@@ -79,12 +79,12 @@ struct WaitScope {
 
 using EventHandler = void (*)(int socket);
 
-// A put-off event, once no wait is under way any more.
-void runPutOff(std::pair<int, int> key, EventHandler handler, std::uint32_t generation) {
+// A socket event, run from a timer of its own once no wait is under way.
+void runSocketEvent(std::pair<int, int> key, EventHandler handler, std::uint32_t generation) {
     NetState& s = state();
     if (s.waits > 0) {
         QTimer::singleShot(1, QCoreApplication::instance(),
-                           [=] { runPutOff(key, handler, generation); });
+                           [=] { runSocketEvent(key, handler, generation); });
         return;
     }
     s.putOff.erase(std::remove(s.putOff.begin(), s.putOff.end(), key), s.putOff.end());
@@ -95,23 +95,27 @@ void runPutOff(std::pair<int, int> key, EventHandler handler, std::uint32_t gene
     handler(key.first);
 }
 
-// Runs the event's handler after the wait that is under way, if one is; true when it was put
-// off. A client that waits is reported again and again meanwhile: it is accepted once. (A close
-// is reported once.)
-bool putOffWhileWaiting(int socket, int event, EventHandler handler) {
+// Socket events are handled from a timer (of 1 ms: a timer of 0 is delivered as a posted call),
+// not inside the delivery of the event itself: their handlers may wait for the receive thread,
+// and that wait must run the thread's calls on the window, which are posted calls as the events
+// are; while one posted call is handled, the window's event loop takes no further posted calls.
+// An event that comes while a wait is under way runs after it. A client that waits is reported again and again
+// meanwhile: it is accepted once (a close is reported once).
+void queueSocketEvent(int socket, int event, EventHandler handler) {
     NetState& s = state();
-    if (s.waits == 0 || !QCoreApplication::instance())
-        return false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        handler(socket);
+        return;
+    }
     const auto key = std::make_pair(socket, event);
     if (event == platform::kSocketEventAccept) {
         if (std::find(s.putOff.begin(), s.putOff.end(), key) != s.putOff.end())
-            return true;
+            return;
         s.putOff.push_back(key);
     }
     const std::uint32_t generation = s.generation;
-    QTimer::singleShot(1, QCoreApplication::instance(),
-                       [=] { runPutOff(key, handler, generation); });
-    return true;
+    QTimer::singleShot(1, app, [=] { runSocketEvent(key, handler, generation); });
 }
 
 void fail(const QString& text) {
@@ -296,6 +300,14 @@ void SetConnectTimeoutForTesting(unsigned ms) {
     state().connectTimeoutMs = ms ? ms : kConnectTimeoutMs;
 }
 
+void QueueAcceptClient(int socket) {
+    queueSocketEvent(socket, platform::kSocketEventAccept, AcceptClient);
+}
+
+void QueueSocketClosed(int socket) {
+    queueSocketEvent(socket, platform::kSocketEventClose, OnSocketClosed);
+}
+
 void ToggleNetwork(CaptureSlot& captureSlot) {
     if (NetIsActive())
         CloseNetwork();
@@ -403,8 +415,6 @@ void OpenNetwork(CaptureSlot& captureSlot) {
 
 void AcceptClient(int socket) {
     NetState& s = state();
-    if (putOffWhileWaiting(socket, platform::kSocketEventAccept, AcceptClient))
-        return;
     if (!s.active.load() || s.role != kTcpServer || !s.main || s.main->descriptor() != socket)
         return;
     // A served client that has closed already is ended first, its last bytes read, as if its
@@ -454,8 +464,6 @@ void OnConnected(std::shared_ptr<platform::Socket> socket) {
 
 void OnSocketClosed(int socket) {
     NetState& s = state();
-    if (putOffWhileWaiting(socket, platform::kSocketEventClose, OnSocketClosed))
-        return;
     if (!s.active.load())
         return;
     if (s.role == kTcpServer && s.main && s.main->descriptor() == socket) {

@@ -40,6 +40,10 @@ platform::Ipv4Endpoint NetTargetAddress();
 void ToggleNetwork(CaptureSlot& captureSlot);
 // Checks the settings and opens the role chosen in list 1017, with every message on failure.
 void OpenNetwork(CaptureSlot& captureSlot);
+// The socket events as the dispatch hands them over (event 8, event 32 or an error): each is
+// handled on the user-interface thread right after, by AcceptClient or OnSocketClosed.
+void QueueAcceptClient(int socket);
+void QueueSocketClosed(int socket);
 // A client waits on the listening socket (socket event 8). Events of a socket that is not the
 // role's listening socket are dropped.
 void AcceptClient(int socket);

@@ -22,7 +22,7 @@ void RegisterNetworkChannel() {
     });
     RegisterCommand(kRefreshButton, [](int, int) { ListAdapters(); });
     RegisterCommand(1024, [](int, int) { OnNetSendButton(NetSendFile()); });
-    RegisterSocketEventHandlers({AcceptClient, OnSocketClosed});
+    RegisterSocketEventHandlers({QueueAcceptClient, QueueSocketClosed});
     // No new send starts, the role closes (which ends a send in progress and the receive
     // thread), then the sender's thread has ended.
     RegisterCloseStep([] {
