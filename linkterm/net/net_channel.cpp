@@ -99,8 +99,8 @@ void runSocketEvent(std::pair<int, int> key, EventHandler handler, std::uint32_t
 // not inside the delivery of the event itself: their handlers may wait for the receive thread,
 // and that wait must run the thread's calls on the window, which are posted calls as the events
 // are; while one posted call is handled, the window's event loop takes no further posted calls.
-// An event that comes while a wait is under way runs after it. A client that waits is reported again and again
-// meanwhile: it is accepted once (a close is reported once).
+// An event that comes while a wait is under way runs after it. A client that waits is reported
+// again and again meanwhile: it is accepted once (a close is reported once).
 void queueSocketEvent(int socket, int event, EventHandler handler) {
     NetState& s = state();
     QCoreApplication* app = QCoreApplication::instance();
