@@ -472,6 +472,21 @@ std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
     }
 }
 
+bool SerialPort::waitReadable(int timeoutMs) {
+    std::shared_lock lock(d_->gate);
+    if (d_->fd < 0)
+        return false;
+    const int ready = d_->waitFor(POLLIN, timeoutMs);
+    // A hung-up terminal polls readable (with POLLHUP) for ever; the caller has just found
+    // nothing to read, so it waits out the time instead.
+    if (ready > 0 && (ready & (POLLHUP | POLLERR | POLLNVAL))) {
+        pollfd wake{d_->wakeFd, POLLIN, 0};
+        ::poll(&wake, 1, timeoutMs);
+        return false;
+    }
+    return ready > 0;
+}
+
 std::int64_t SerialPort::write(const char* buf, std::size_t len) {
     std::shared_lock lock(d_->gate);
     std::lock_guard one(d_->writeMutex);

@@ -1,15 +1,151 @@
 #include "linkterm/datapath/receive_delivery.h"
 
 #include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/area_trim.h"
 #include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/capture_seam.h"
 #include "linkterm/datapath/receive_display.h"
 #include "linkterm/shell/controls.h"
-#include "platform/ui_bridge.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+
 namespace linkterm {
+
+namespace {
+
+// One drain works at most this long before it lets the window's other events run; what is left
+// is drained by the next pass.
+constexpr qint64 kDrainBudgetNs = 6'000'000;
+// Pieces taken from the queue at a time, so that the budget is checked often enough.
+constexpr qsizetype kDrainPieceBytes = 16 * 1024;
+
+struct ChannelRuntime {
+    ReceiveQueue queue{kReceiveQueueBytes};
+    std::atomic<bool> hexShown{false};
+};
+
+// Never destroyed: a receive thread that outlives the static objects of the program (a program
+// that ends without closing its port) still finds its queue.
+ChannelRuntime& runtimeOf(const ReceiveChannel& channel) {
+    static auto* serial = new ChannelRuntime;
+    static auto* net = new ChannelRuntime;
+    return channel.areaId == NetReceiveChannel().areaId ? *net : *serial;
+}
+
+enum class DrainEnd { Finished, Emptied, OutOfTime };
+DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish);
+void drainReceived(const ReceiveChannel& channel);
+
+// Travels with a posted drain. When the application deletes the drain without running it (it
+// is ending), nobody will drain again, so the queue stops holding its receive thread.
+struct AbandonIfNeverRun {
+    const ReceiveChannel* channel;
+    mutable bool ran = false;
+    explicit AbandonIfNeverRun(const ReceiveChannel& c) : channel(&c) {}
+    AbandonIfNeverRun(AbandonIfNeverRun&& other) noexcept
+        : channel(std::exchange(other.channel, nullptr)), ran(other.ran) {}
+    AbandonIfNeverRun(const AbandonIfNeverRun&) = delete;
+    ~AbandonIfNeverRun() {
+        if (channel && !ran)
+            runtimeOf(*channel).queue.abandon();
+    }
+};
+
+void postDrain(const ReceiveChannel& channel) {
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool posted = app && QMetaObject::invokeMethod(
+                                   app,
+                                   [guard = AbandonIfNeverRun(channel)] {
+                                       guard.ran = true;
+                                       drainReceived(*guard.channel);
+                                   },
+                                   Qt::QueuedConnection);
+    if (!posted)
+        runtimeOf(channel).queue.abandon();
+}
+
+// When more waits than the area keeps, the oldest queued pieces would pass through the area
+// only to be let go again: they go at once (they were counted, and captured when a capture
+// ran), the area lets go of what it held, and the next piece shown starts at a whole line.
+// Returns whether it dropped anything.
+bool dropWhatTheAreaWouldNotKeep(ReceiveQueue& queue, AreaText& area, ZeroMarkList& marks,
+                                 bool hex) {
+    if (queue.dropOldestKeeping(ReceivedBytesKept(area, hex)) == 0)
+        return false;
+    DropAllShown(area, marks);
+    return true;
+}
+
+// Shows queued pieces until the queue is empty or the budget is spent. Finished: the queue is
+// empty and no drain is pending any more (only with finish); Emptied: empty for now, the drain
+// still pending.
+DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish) {
+    ReceiveQueue& queue = runtimeOf(channel).queue;
+    const bool hex = IsControlChecked(channel.hexBox);
+    const bool stopped = IsControlChecked(channel.stopBox);
+    SetAreaShowsHex(channel, hex);
+    auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
+    ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
+    const bool shows = area && marks && !stopped;
+    QElapsedTimer clock;
+    clock.start();
+    bool empty = false;
+    while (!empty && clock.nsecsElapsed() < budgetNs) {
+        const bool skipped = shows && dropWhatTheAreaWouldNotKeep(queue, *area, *marks, hex);
+        const QByteArray piece = queue.take(kDrainPieceBytes);
+        if (piece.isEmpty()) {
+            if (!finish) {
+                ShowCounter(channel.receivedCounter());
+                return DrainEnd::Emptied;
+            }
+            empty = queue.finishDrain();
+            continue;
+        }
+        if (!shows)
+            continue; // stopped display (or no area): counted and dropped
+        const qsizetype from = skipped ? FirstLineStart(piece) : 0;
+        ShowReceivedIn(*area, *marks, hex, piece.constData() + from, piece.size() - from);
+    }
+    ShowCounter(channel.receivedCounter());
+    return empty ? DrainEnd::Finished : DrainEnd::OutOfTime;
+}
+
+// A drain that found the queue empty stays pending for a moment and looks again: while data
+// streams in, the receive thread then posts no drain of its own per chunk, and the window wakes
+// about once a millisecond instead of once a chunk.
+void lingerThenDrain(const ReceiveChannel& channel) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        runtimeOf(channel).queue.abandon();
+        return;
+    }
+    QTimer::singleShot(1, Qt::PreciseTimer, app, [guard = AbandonIfNeverRun(channel)] {
+        guard.ran = true;
+        if (drainFor(*guard.channel, kDrainBudgetNs, true) == DrainEnd::OutOfTime)
+            postDrain(*guard.channel);
+    });
+}
+
+void drainReceived(const ReceiveChannel& channel) {
+    switch (drainFor(channel, kDrainBudgetNs, false)) {
+    case DrainEnd::OutOfTime:
+        postDrain(channel); // still pending: the rest follows after the window's other events
+        break;
+    case DrainEnd::Emptied:
+        lingerThenDrain(channel);
+        break;
+    case DrainEnd::Finished:
+        break;
+    }
+}
+
+} // namespace
 
 const ReceiveChannel& SerialReceiveChannel() {
     static const ReceiveChannel c{1011, 1056, 1147, 1057, SerialRecvCount, SerialCaptureFile};
@@ -21,38 +157,36 @@ const ReceiveChannel& NetReceiveChannel() {
     return c;
 }
 
-void ShowReceived(const ReceiveChannel& channel, const char* bytes, int count) {
+ReceiveQueue& ReceiveQueueOf(const ReceiveChannel& channel) {
+    return runtimeOf(channel).queue;
+}
+
+bool AreaShowsHex(const ReceiveChannel& channel) {
+    return runtimeOf(channel).hexShown.load();
+}
+
+void SetAreaShowsHex(const ReceiveChannel& channel, bool hex) {
+    runtimeOf(channel).hexShown.store(hex);
+}
+
+void ShowReceived(const ReceiveChannel& channel, const char* bytes, qsizetype count) {
     auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
     ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
     if (area && marks)
         ShowReceivedIn(*area, *marks, IsControlChecked(channel.hexBox), bytes, count);
 }
 
-namespace {
-
-void showUnlessStopped(const ReceiveChannel& channel, const char* bytes, int count) {
-    if (!IsControlChecked(channel.stopBox))
-        ShowReceived(channel, bytes, count);
+void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count) {
+    channel.receivedCounter().add(static_cast<std::uint32_t>(count));
+    ReceiveQueue& queue = runtimeOf(channel).queue;
+    const bool captured =
+        CaptureReceived(bytes, count, channel.captureSlot(), AreaShowsHex(channel));
+    if (captured ? queue.requestDrain() : queue.push(bytes, count))
+        postDrain(channel);
 }
 
-} // namespace
-
-void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count) {
-    ByteCounter& counter = channel.receivedCounter();
-    counter.add(static_cast<std::uint32_t>(count));
-    bool capture = false;
-    bool hex = false;
-    platform::runOnUiThread([&] {
-        ShowCounter(counter);
-        hex = IsControlChecked(channel.hexBox);
-        capture = IsControlChecked(channel.captureBox);
-        if (!capture)
-            showUnlessStopped(channel, bytes, count);
-    });
-    if (!capture || CaptureReceived(bytes, count, channel.captureSlot(), hex))
-        return;
-    // The capture did not take the chunk: show it as if the box were not ticked.
-    platform::runOnUiThread([&] { showUnlessStopped(channel, bytes, count); });
+void DrainReceivedNow(const ReceiveChannel& channel) {
+    drainFor(channel, INT64_MAX, true);
 }
 
 } // namespace linkterm
