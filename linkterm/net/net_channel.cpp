@@ -500,10 +500,12 @@ void StopNetReceive() {
     NetState& s = state();
     s.job.running.store(false);
     const WaitScope waiting;
-    // The thread finishes the chunk in hand (its display step runs here meanwhile) and leaves.
+    // The thread finishes the chunk in hand (the window drains its queue here meanwhile, so a
+    // full queue lets it go on) and leaves; what it queued last is shown before this returns.
     WaitOnUiThreadUntil([&] { return s.receiveEnded.load(); });
     if (s.receiveThread.joinable())
         s.receiveThread.join();
+    DrainReceivedNow(NetReceiveChannel());
 }
 
 void NetReceiveLoop(NetReceiveJob& job, platform::Socket& socket) {
