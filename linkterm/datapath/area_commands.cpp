@@ -3,6 +3,7 @@
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/hex_text.h"
+#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
@@ -27,6 +28,7 @@ void SetAreaHex(int areaId, bool on) {
     // Runs on the user-interface thread, where the receive threads' display steps run too, so
     // the two never interleave on one area.
     ConvertArea(*area, *marks, on ? AreaDirection::ToHex : AreaDirection::ToText);
+    SetAreaShowsHex(areaId == 1018 ? NetReceiveChannel() : SerialReceiveChannel(), on);
 }
 
 void RegisterReceiveAreaCommands() {

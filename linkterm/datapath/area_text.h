@@ -1,7 +1,8 @@
 #pragma once
 // What the receive display and the conversions need of a text area: a byte string with a
-// text limit. The area takes no more than its limit; what does not fit is dropped, the way an
-// edit control refuses text beyond its limit.
+// text limit. An append takes no more than the limit; the receive display makes room before it
+// appends by letting the oldest whole lines go (dropFront), as a terminal's scroll-back does,
+// and the area then shows at its top that older data was dropped.
 
 #include <QByteArray>
 
@@ -22,6 +23,18 @@ public:
     virtual qsizetype textLimit() const = 0;
     // The text is now hexadecimal pairs (or no longer): a view may keep pairs whole on a row.
     virtual void setHexLayout(bool) {}
+
+    // Lets the first count bytes go (count lies at a character boundary) and notes that older
+    // data was dropped.
+    virtual void dropFront(qsizetype count) {
+        const QByteArray rest = bytes().mid(count);
+        clear();
+        append(rest);
+        setDroppedOlder(true);
+    }
+    // Whether older data was dropped since the area was last emptied (clear() forgets it).
+    virtual bool droppedOlder() const { return false; }
+    virtual void setDroppedOlder(bool) {}
 };
 
 } // namespace linkterm

@@ -1,5 +1,8 @@
 #include "linkterm/datapath/byte_area.h"
 
+#include "linkterm/datapath/byte_area_accessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -15,6 +18,7 @@ namespace linkterm {
 namespace {
 
 constexpr int kMargin = 3;
+constexpr int kFrameMs = 16;
 
 bool isMarkGlyph(const Glyph& g) {
     return g.kind == Glyph::Kind::Mark;
@@ -23,6 +27,7 @@ bool isMarkGlyph(const Glyph& g) {
 } // namespace
 
 ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallByteAreaAccessibility();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     setFont(font);
@@ -34,20 +39,26 @@ ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, &ByteArea::showFrame);
+}
+
+QString ByteArea::droppedNote() {
+    return QStringLiteral("…… 较早的数据已丢弃 ……");
 }
 
 void ByteArea::clear() {
+    ++revision_;
     lines_.clear();
+    droppedOlder_ = false;
     anchor_ = cursor_ = 0;
+    viewStale_ = false;
     updateScrollRange(true);
 }
 
 void ByteArea::setPlainText(const QString& text) {
-    lines_.clear();
-    anchor_ = cursor_ = 0;
+    clear();
     append(text.toUtf8());
-    if (text.isEmpty())
-        updateScrollRange(true);
 }
 
 void ByteArea::append(const QByteArray& bytes) {
@@ -55,7 +66,82 @@ void ByteArea::append(const QByteArray& bytes) {
     if (room <= 0 || bytes.isEmpty())
         return;
     lines_.append(bytes.size() <= room ? bytes : bytes.left(room));
-    updateScrollRange(true);
+    ++revision_;
+    viewStale_ = true;
+    scheduleFrame();
+}
+
+void ByteArea::scheduleFrame() {
+    if (frameTimer_.isActive())
+        return;
+    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMs;
+    frameTimer_.start(static_cast<int>(std::max<qint64>(0, kFrameMs - since)));
+}
+
+void ByteArea::showFrame() {
+    sinceFrame_.restart();
+    syncView();
+    viewport()->update();
+    if (QAccessible::isActive()) { // assistive technologies read the text anew when they ask
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void ByteArea::setSelection(qsizetype anchor, qsizetype cursor) {
+    anchor_ = std::clamp<qsizetype>(anchor, 0, lines_.size());
+    cursor_ = std::clamp<qsizetype>(cursor, 0, lines_.size());
+    viewport()->update();
+}
+
+QRect ByteArea::rectAt(qsizetype offset) {
+    syncView();
+    const ByteLines::Place place = lines_.placeOf(offset, columns());
+    const qsizetype viewRow = place.row + noteRows() - verticalScrollBar()->value();
+    if (viewRow < 0 || viewRow > visibleRowCount())
+        return {};
+    return {kMargin + place.cell * cellWidth_, kMargin + static_cast<int>(viewRow) * rowHeight_,
+            cellWidth_, rowHeight_};
+}
+
+void ByteArea::scrollTo(qsizetype offset) {
+    syncView();
+    const qsizetype row = lines_.placeOf(offset, columns()).row + noteRows();
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value() || row >= bar->value() + visibleRowCount())
+        bar->setValue(static_cast<int>(std::min<qsizetype>(row, INT_MAX)));
+}
+
+void ByteArea::syncView() {
+    if (!viewStale_)
+        return;
+    viewStale_ = false;
+    updateScrollRange(true); // the end of what arrived stays in view
+}
+
+void ByteArea::dropFront(qsizetype count) {
+    lines_.dropFront(count);
+    ++revision_;
+    anchor_ = std::max<qsizetype>(0, anchor_ - count);
+    cursor_ = std::max<qsizetype>(0, cursor_ - count);
+    droppedOlder_ = true;
+    viewStale_ = true;
+    scheduleFrame();
+}
+
+void ByteArea::setDroppedOlder(bool dropped) {
+    droppedOlder_ = dropped;
+    ++revision_;
+    viewStale_ = true;
+    scheduleFrame();
+}
+
+std::vector<ByteLines::Row> ByteArea::rowsInView(qsizetype count, bool& noteInView) {
+    const qsizetype first = verticalScrollBar()->value();
+    noteInView = droppedOlder_ && first == 0;
+    if (noteInView)
+        return lines_.rows(0, count - 1, columns());
+    return lines_.rows(first - noteRows(), count, columns());
 }
 
 void ByteArea::setHexLayout(bool on) {
@@ -76,7 +162,7 @@ int ByteArea::visibleRowCount() const {
 
 void ByteArea::updateScrollRange(bool toEnd) {
     QScrollBar* bar = verticalScrollBar();
-    const qsizetype rows = lines_.rowCount(columns());
+    const qsizetype rows = lines_.rowCount(columns()) + noteRows();
     const int visible = visibleRowCount();
     const auto maxValue = static_cast<int>(std::clamp<qsizetype>(rows - visible, 0, INT_MAX));
     bar->setRange(0, maxValue);
@@ -88,6 +174,7 @@ void ByteArea::updateScrollRange(bool toEnd) {
 }
 
 void ByteArea::resizeEvent(QResizeEvent* event) {
+    syncView();
     QAbstractScrollArea::resizeEvent(event);
     const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
     updateScrollRange(atEnd);
@@ -95,23 +182,16 @@ void ByteArea::resizeEvent(QResizeEvent* event) {
 
 QString ByteArea::rowText(const ByteLines::Row& row) const {
     QString text;
-    const QByteArray& d = lines_.bytes();
-    Glyph g;
-    for (qsizetype pos = row.begin; pos < row.end;) {
-        if (!decodeGlyph(d.constData(), d.size(), pos, g))
-            break;
-        if (g.kind == Glyph::Kind::Char)
-            text.append(QString::fromUcs4(&g.codePoint, 1));
-        else if (g.kind == Glyph::Kind::Mark)
-            text.append(markLabel(g, static_cast<unsigned char>(d[pos])));
-        pos += g.bytes;
-    }
+    AppendShownText(text, lines_.bytes(), row.begin, row.end);
     return text;
 }
 
 qsizetype ByteArea::offsetAt(QPoint point) {
+    syncView();
     const qsizetype row =
-        verticalScrollBar()->value() + std::max(0, point.y() - kMargin) / rowHeight_;
+        verticalScrollBar()->value() - noteRows() + std::max(0, point.y() - kMargin) / rowHeight_;
+    if (row < 0)
+        return 0; // on the note
     const auto rows = lines_.rows(row, 1, columns());
     if (rows.empty())
         return lines_.size();
@@ -146,8 +226,13 @@ void ByteArea::mouseMoveEvent(QMouseEvent* event) {
 }
 
 QStringList ByteArea::visibleRows() {
+    syncView();
     QStringList out;
-    for (const auto& row : lines_.rows(verticalScrollBar()->value(), visibleRowCount(), columns()))
+    bool note = false;
+    const auto rows = rowsInView(visibleRowCount(), note);
+    if (note)
+        out.append(droppedNote());
+    for (const auto& row : rows)
         out.append(rowText(row));
     return out;
 }
@@ -156,14 +241,17 @@ void ByteArea::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QFontMetrics fm(font());
     const QColor textColor = palette().color(QPalette::Text);
-    const QColor markColor(0xFF, 0xFF, 0xFF);
-    const QColor markBack(0xA0, 0x40, 0x40);
     const QColor selBack = palette().color(QPalette::Highlight).lighter(160);
-    const QColor markSelBack = palette().color(QPalette::Highlight).darker(130);
     const qsizetype selStart = selectionStart(), selEnd = selectionEnd();
     const QByteArray& d = lines_.bytes();
-    const auto rows = lines_.rows(verticalScrollBar()->value(), visibleRowCount() + 1, columns());
+    bool note = false;
+    const auto rows = rowsInView(visibleRowCount() + 1, note);
     int y = kMargin + fm.ascent();
+    if (note) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(kMargin, y, droppedNote());
+        y += rowHeight_;
+    }
     for (const auto& row : rows) {
         // Runs of one-cell characters go out in one call; wide characters and marks are placed
         // on their own cells so that the grid holds whatever the fallback font's widths are.
@@ -198,10 +286,7 @@ void ByteArea::paintEvent(QPaintEvent*) {
             } else if (isMarkGlyph(g)) {
                 // A mark stands out from text that happens to read the same: its own colours.
                 flush();
-                painter.fillRect(x, y - fm.ascent(), 2 * cellWidth_, fm.height(),
-                                 selected ? markSelBack : markBack);
-                painter.setPen(markColor);
-                painter.drawText(x, y, markLabel(g, first));
+                painter.drawPixmap(x, y - fm.ascent(), markPicture(g, first, selected));
             } else {
                 flush();
                 painter.setPen(textColor);
@@ -212,6 +297,34 @@ void ByteArea::paintEvent(QPaintEvent*) {
         flush();
         y += rowHeight_;
     }
+}
+
+const QPixmap& ByteArea::markPicture(const Glyph& g, unsigned char firstByte, bool selected) {
+    // A mark's label depends on its code point, and for an invalid byte on the byte itself.
+    const quint32 what = g.codePoint == 0xFFFD ? 0x110000u + firstByte : g.codePoint;
+    const quint32 key = what | (selected ? 0x80000000u : 0u);
+    auto it = markPictures_.find(key);
+    if (it != markPictures_.end())
+        return *it;
+    const qreal ratio = devicePixelRatioF();
+    const QFontMetrics fm(font());
+    QPixmap picture(QSize(2 * cellWidth_, fm.height()) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    // A mark stands out from text that happens to read the same: its own colours.
+    picture.fill(selected ? palette().color(QPalette::Highlight).darker(130)
+                          : QColor(0xA0, 0x40, 0x40));
+    QPainter p(&picture);
+    p.setFont(font());
+    p.setPen(QColor(0xFF, 0xFF, 0xFF));
+    p.drawText(0, fm.ascent(), markLabel(g, firstByte));
+    p.end();
+    return *markPictures_.insert(key, picture);
+}
+
+void ByteArea::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        markPictures_.clear();
+    QAbstractScrollArea::changeEvent(event);
 }
 
 void ByteArea::keyPressEvent(QKeyEvent* event) {

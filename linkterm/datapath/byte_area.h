@@ -1,12 +1,18 @@
 #pragma once
 // The receive area widget: read-only, holds bytes (every value survives), and stays fast
 // however much it holds. Only the rows on screen are laid out and painted; appending indexes the
-// new bytes only. Long lines (hexadecimal text has no line breaks) wrap at the view's width.
+// new bytes only and shapes nothing. However many appends come, the view follows them at most
+// once per display frame. Long lines (hexadecimal text has no line breaks) wrap at the view's
+// width.
 
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/byte_lines.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPixmap>
+#include <QTimer>
 
 namespace linkterm {
 
@@ -24,12 +30,17 @@ public:
     void setTextLimit(qsizetype limit) override { limit_ = limit; }
     qsizetype textLimit() const override { return limit_; }
     void setHexLayout(bool on) override;
+    void dropFront(qsizetype count) override;
+    bool droppedOlder() const override { return droppedOlder_; }
+    void setDroppedOlder(bool dropped) override;
 
     QString plainText() const { return QString::fromUtf8(lines_.bytes()); }
     void setPlainText(const QString& text);
 
-    // The text of the rows on screen as they are drawn (marks as their pictures).
+    // The text of the rows on screen as they are drawn (marks as their pictures; the note that
+    // older data was dropped, when it is in view, as the first row).
     QStringList visibleRows();
+    static QString droppedNote();
     int columns() const;
 
     // The selected bytes [start, end), chosen with the mouse or Ctrl+A; Ctrl+C copies them (the
@@ -38,6 +49,15 @@ public:
     qsizetype selectionEnd() const { return std::max(anchor_, cursor_); }
     // The byte offset under a point of the view.
     qsizetype offsetAt(QPoint point);
+    void setSelection(qsizetype anchor, qsizetype cursor);
+    qsizetype cursorOffset() const { return cursor_; }
+    // Where the glyph at offset stands in the view (empty when it is not in view).
+    QRect rectAt(qsizetype offset);
+    // Scrolls so that the glyph at offset is in view.
+    void scrollTo(qsizetype offset);
+    // Rises with every change of what the area holds or shows (for caches of its text).
+    quint64 revision() const { return revision_; }
+    const ByteLines& lines() const { return lines_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,19 +65,36 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Appends since the last frame: the scroll range and the picture follow at the next frame.
+    void scheduleFrame();
+    void showFrame();
+    // Brings the scroll range up to date with what was appended (before the view is read).
+    void syncView();
     void updateScrollRange(bool toEnd);
+    const QPixmap& markPicture(const Glyph& glyph, unsigned char firstByte, bool selected);
     int visibleRowCount() const;
+    // The first view row shows the note that older data was dropped, when there is one.
+    int noteRows() const { return droppedOlder_ ? 1 : 0; }
+    // The text rows on screen from the view's first row, and whether the note is among them.
+    std::vector<ByteLines::Row> rowsInView(qsizetype count, bool& noteInView);
     QString rowText(const ByteLines::Row& row) const;
 
     ByteLines lines_;
     qsizetype limit_ = kPlainTextLimit;
     bool hexLayout_ = false;
+    bool droppedOlder_ = false;
+    quint64 revision_ = 0;
     qsizetype anchor_ = 0;
     qsizetype cursor_ = 0;
     int cellWidth_ = 8;
     int rowHeight_ = 16;
+    bool viewStale_ = false;
+    QTimer frameTimer_;
+    QElapsedTimer sinceFrame_;
+    QHash<quint32, QPixmap> markPictures_; // marks drawn once, then copied
 };
 
 } // namespace linkterm

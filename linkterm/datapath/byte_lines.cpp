@@ -97,6 +97,27 @@ QString markLabel(const Glyph& glyph, unsigned char firstByte) {
     return QString(QLatin1Char(digits[v >> 4])) + QLatin1Char(digits[v & 0xF]);
 }
 
+void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsizetype end,
+                     std::vector<qint32>* byteAt) {
+    const char* d = data.constData();
+    Glyph g;
+    for (qsizetype pos = begin; pos < end;) {
+        if (!decodeGlyph(d, data.size(), pos, g))
+            break;
+        const qsizetype before = out.size();
+        if (g.kind == Glyph::Kind::Char)
+            out.append(QString::fromUcs4(&g.codePoint, 1));
+        else if (g.kind == Glyph::Kind::Mark)
+            out.append(markLabel(g, static_cast<unsigned char>(d[pos])));
+        else if (g.kind == Glyph::Kind::Break)
+            out.append(QLatin1Char('\n'));
+        if (byteAt)
+            byteAt->insert(byteAt->end(), static_cast<std::size_t>(out.size() - before),
+                           static_cast<qint32>(pos));
+        pos += g.bytes;
+    }
+}
+
 void ByteLines::clear() {
     *this = ByteLines();
 }
@@ -104,6 +125,60 @@ void ByteLines::clear() {
 void ByteLines::append(const QByteArray& chunk) {
     data_.append(chunk);
     scan();
+}
+
+std::uint64_t ByteLines::cellsBefore(qsizetype offset) const {
+    auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
+                               [](qsizetype o, const Checkpoint& c) { return o < c.offset; });
+    qsizetype pos = 0;
+    std::uint64_t cells = 0;
+    if (it != checkpoints_.begin()) {
+        --it;
+        pos = it->offset;
+        cells = it->cells;
+    }
+    const char* d = data_.constData();
+    Glyph g;
+    while (pos < offset && decodeGlyph(d, data_.size(), pos, g)) {
+        pos += g.bytes;
+        cells += static_cast<std::uint64_t>(g.cells);
+    }
+    return cells;
+}
+
+void ByteLines::dropFront(qsizetype cut) {
+    cut = std::clamp<qsizetype>(cut, 0, scanned_);
+    if (cut == 0)
+        return;
+    if (cut == data_.size()) {
+        clear();
+        return;
+    }
+    const std::uint64_t cellCut = cellsBefore(cut);
+    // The line that holds cut now starts at 0; the lines after it move down.
+    const auto firstKept = std::upper_bound(lines_.begin(), lines_.end(), cut,
+                                            [](qsizetype c, const Line& l) { return c < l.start; });
+    std::vector<Line> lines{{0, 0}};
+    lines.reserve(static_cast<std::size_t>(lines_.end() - firstKept) + 1);
+    for (auto it = firstKept; it != lines_.end(); ++it)
+        lines.push_back({it->start - cut, it->cellStart - cellCut});
+    lines_ = std::move(lines);
+    const auto firstCheckpoint =
+        std::lower_bound(checkpoints_.begin(), checkpoints_.end(), cut,
+                         [](const Checkpoint& c, qsizetype o) { return c.offset < o; });
+    checkpoints_.erase(checkpoints_.begin(), firstCheckpoint);
+    for (auto& c : checkpoints_) {
+        c.offset -= cut;
+        c.cells -= cellCut;
+    }
+    data_.remove(0, cut);
+    scanned_ -= cut;
+    cells_ -= cellCut;
+    nextCheckpoint_ = std::max<qsizetype>(0, nextCheckpoint_ - cut);
+    // The first line may have lost its head, so its rows are counted anew (the others are the
+    // same, but their prefix starts from a new first line).
+    prefixCols_ = 0;
+    rowPrefix_.assign(1, 0);
 }
 
 void ByteLines::scan() {
@@ -178,6 +253,18 @@ qsizetype ByteLines::offsetAtCell(std::size_t line, std::uint64_t cell) const {
         at += static_cast<std::uint64_t>(g.cells);
     }
     return std::min(pos, end);
+}
+
+ByteLines::Place ByteLines::placeOf(qsizetype offset, int cols) {
+    cols = std::max(cols, 1);
+    syncRowPrefix(cols);
+    offset = std::clamp<qsizetype>(offset, 0, scanned_);
+    const auto it = std::upper_bound(lines_.begin(), lines_.end(), offset,
+                                     [](qsizetype o, const Line& l) { return o < l.start; });
+    const std::size_t line = static_cast<std::size_t>(it - lines_.begin()) - 1;
+    const std::uint64_t cell = cellsBefore(offset) - lines_[line].cellStart;
+    return {rowPrefix_[line] + static_cast<qsizetype>(cell / static_cast<std::uint64_t>(cols)),
+            static_cast<int>(cell % static_cast<std::uint64_t>(cols))};
 }
 
 std::vector<ByteLines::Row> ByteLines::rows(qsizetype first, qsizetype count, int cols) {

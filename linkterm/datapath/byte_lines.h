@@ -32,12 +32,22 @@ bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph);
 // The two characters a mark shows; firstByte is the glyph's first byte.
 QString markLabel(const Glyph& glyph, unsigned char firstByte);
 
+// The characters that bytes [begin, end) show, as drawn: characters, marks as their two
+// characters, a line break as '\n' (the CR of a CR LF shows nothing). This is the one place that
+// turns received bytes into shown characters. With byteAt, the byte offset at which each
+// appended character's glyph starts is appended to it, one entry per UTF-16 unit.
+void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsizetype end,
+                     std::vector<qint32>* byteAt = nullptr);
+
 class ByteLines {
 public:
     const QByteArray& bytes() const { return data_; }
     qsizetype size() const { return data_.size(); }
     void clear();
     void append(const QByteArray& chunk);
+    // Lets the first cut bytes go (cut at a glyph boundary of what is indexed); costs the bytes
+    // and lines that stay, not a new scan of them.
+    void dropFront(qsizetype cut);
 
     // Display rows at a width of cols cells (at least 1).
     qsizetype rowCount(int cols);
@@ -48,6 +58,12 @@ public:
     };
     // rows first..first+count-1 (fewer at the end of the text).
     std::vector<Row> rows(qsizetype first, qsizetype count, int cols);
+    // The display row and the cell within it at which the glyph at offset starts.
+    struct Place {
+        qsizetype row = 0;
+        int cell = 0;
+    };
+    Place placeOf(qsizetype offset, int cols);
 
 private:
     void scan();
@@ -55,6 +71,7 @@ private:
     void syncRowPrefix(int cols);
     qsizetype offsetAtCell(std::size_t line, std::uint64_t cell) const;
     qsizetype lineEnd(std::size_t line) const; // offset of the line's break, or the data end
+    std::uint64_t cellsBefore(qsizetype offset) const; // offset at a glyph boundary
 
     QByteArray data_;
     qsizetype scanned_ = 0;   // bytes indexed so far (a glyph boundary)

@@ -9,8 +9,10 @@ struct CaptureSlot;
 CaptureSlot& SerialCaptureFile();
 CaptureSlot& NetCaptureFile();
 
-// Writes one received chunk to the slot's file, as raw bytes or as "%02X " text. Returns
-// whether the chunk was taken; when it was not, the receive loop shows or drops it as usual.
+// Writes one received chunk to the slot's file, as raw bytes or as "%02X " text. Called on the
+// receive thread for every chunk, right after it was counted. Returns whether the chunk was
+// taken: false while the slot holds no capture ("保存至文件" not ticked), and then the chunk goes
+// on to the display.
 bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot, bool hex);
 
 } // namespace linkterm

@@ -132,7 +132,9 @@ QByteArray ParseHexText(const QByteArray& text) {
 
 void ConvertArea(AreaText& area, ZeroMarkList& marks, AreaDirection direction) {
     const QByteArray text = area.bytes();
+    const bool droppedOlder = area.droppedOlder();
     area.clear();
+    area.setDroppedOlder(droppedOlder); // the same data, so the note of what went before stays
     area.setHexLayout(direction == AreaDirection::ToHex);
     if (direction == AreaDirection::ToHex) {
         area.setTextLimit(kHexTextLimit);

@@ -1,9 +1,12 @@
 #pragma once
-// What a receive thread does with each chunk it has read, the same for both channels.
+// What a receive thread does with each chunk it has read, the same for both channels: count it,
+// offer it to the capture, and queue it for the display; the user-interface thread drains the
+// queue in batches, so the receive thread never waits for the window once per chunk.
+
+#include "linkterm/datapath/receive_queue.h"
 
 namespace linkterm {
 
-// Where a received chunk goes once it is counted.
 class ByteCounter;
 struct CaptureSlot;
 
@@ -18,14 +21,30 @@ struct ReceiveChannel {
 const ReceiveChannel& SerialReceiveChannel();
 const ReceiveChannel& NetReceiveChannel();
 
-// Appends a chunk to the channel's receive area as its "16进制" box says (user-interface thread).
-void ShowReceived(const ReceiveChannel& channel, const char* bytes, int count);
+// How much a channel's queue holds before it holds its receive thread back.
+inline constexpr qsizetype kReceiveQueueBytes = 4 * 1024 * 1024;
 
-// The step after a read: add to the channel's received counter and show it; then capture the
-// chunk when "保存至文件" is ticked (and the capture takes it), else show it unless
-// "停止显示" is ticked, else drop it. The boxes, the counter control and the display step run
-// in one call on the user-interface thread, so a conversion of the area never meets a display
-// step half done.
+// The channel's queue between its receive thread and the window (lives for the whole run).
+ReceiveQueue& ReceiveQueueOf(const ReceiveChannel& channel);
+
+// Whether the channel's receive area shows hexadecimal text, readable from any thread (for the
+// capture's format); kept by the conversion and by every drain.
+bool AreaShowsHex(const ReceiveChannel& channel);
+void SetAreaShowsHex(const ReceiveChannel& channel, bool hex);
+
+// Appends a chunk to the channel's receive area as its "16进制" box says (user-interface thread).
+void ShowReceived(const ReceiveChannel& channel, const char* bytes, qsizetype count);
+
+// The step after a read, on the receive thread: add the count to the channel's received counter;
+// then hand the chunk to the capture (which takes it while "保存至文件" holds a file); else queue
+// it for the display, waiting only while the queue is full. The user-interface thread then
+// shows the counter once per drained batch and shows each chunk unless "停止显示" is ticked (else
+// drops it, still counted). Display and conversions of the area both run on the user-interface
+// thread, so they never interleave.
 void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count);
+
+// User-interface thread: shows everything queued so far and the counter, at once (a close does
+// this once the receive thread has ended, so every counted byte is shown).
+void DrainReceivedNow(const ReceiveChannel& channel);
 
 } // namespace linkterm

@@ -9,8 +9,10 @@ namespace linkterm {
 
 // Hexadecimal: "%02X " pairs in batches of at most 4098 characters, continuing the line.
 // Text: an empty area starts a new mark list; each zero byte becomes 0x07 and its position is
-// marked; the chunk goes in as one append. Only the bytes that fit under the area's limit are
-// shown (and marked).
+// marked; the chunk goes in as one append.
+// When the chunk would take the area past its limit, the area first lets its oldest whole lines
+// go (TrimCut), leaving a sixteenth of the limit free after the chunk, and the marks move with
+// the text; a chunk larger than that shows only its newest lines. The counters are not touched.
 void ShowReceivedIn(AreaText& area, ZeroMarkList& marks, bool hex, const char* bytes,
                     qsizetype count);
 

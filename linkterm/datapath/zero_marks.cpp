@@ -17,6 +17,13 @@ void ClearZeroMarks(ZeroMarkList& list) {
     list.positions_.shrink_to_fit();
 }
 
+void DropZeroMarksBefore(ZeroMarkList& list, std::uint32_t cut) {
+    auto& p = list.positions_;
+    p.erase(p.begin(), std::lower_bound(p.begin(), p.end(), cut));
+    for (auto& position : p)
+        position -= cut;
+}
+
 ZeroMarkList* ZeroMarksOf(int areaId) {
     static ZeroMarkList serialSend, serialReceive, netReceive, netSend;
     switch (areaId) {

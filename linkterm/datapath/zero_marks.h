@@ -21,12 +21,17 @@ public:
 private:
     friend void AppendZeroMark(ZeroMarkList& list, std::uint32_t position);
     friend void ClearZeroMarks(ZeroMarkList& list);
+    // The area let its first cut bytes go: their marks go, the others move down by cut.
+    void DropZeroMarksBefore(ZeroMarkList& list, std::uint32_t cut);
+    friend void DropZeroMarksBefore(ZeroMarkList& list, std::uint32_t cut);
     std::vector<std::uint32_t> positions_;
 };
 
 // Adds a mark at the end of the list; positions come in ascending order.
 void AppendZeroMark(ZeroMarkList& list, std::uint32_t position);
 void ClearZeroMarks(ZeroMarkList& list);
+// The area let its first cut bytes go: their marks go, the others move down by cut.
+void DropZeroMarksBefore(ZeroMarkList& list, std::uint32_t cut);
 
 // The list of area 1006, 1011, 1018 or 1019; the lists live for the whole run. Any other
 // number has no list (nullptr).

@@ -186,11 +186,13 @@ void CloseSerialPort() {
     SerialState& s = state();
     if (!s.open.exchange(false))
         return;
-    // The thread finishes the chunk in hand (its display step runs here meanwhile) and leaves;
-    // only then is the port let go, so no read meets a closed device.
+    // The thread finishes the chunk in hand (the window drains its queue here meanwhile, so a
+    // full queue lets it go on) and leaves; only then is the port let go, so no read meets a
+    // closed device. What it queued last is shown before the close returns.
     WaitOnUiThreadUntil([&] { return s.receiveEnded.load(); });
     if (s.receiveThread.joinable())
         s.receiveThread.join();
+    DrainReceivedNow(SerialReceiveChannel());
     SetControlText(kOpenButton, QStringLiteral("打开"));
     SetControlText(kStatus, QStringLiteral("串口状态：串口已关闭"));
     std::shared_ptr<SerialLink> link;

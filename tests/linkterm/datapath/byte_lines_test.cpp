@@ -106,5 +106,39 @@ TEST(ByteLines, RowsFoundFromTheIndexTileTheTextExactly) {
     }
 }
 
+TEST(ByteLines, DroppingTheFrontIndexesTheRestAsIfItHadComeAlone) {
+    QRandomGenerator rng(1010);
+    const QByteArray pieces[] = {"ab", "\xE4\xB8\xAD", "\xFF", QByteArray("\x00", 1), "\r\n", "\n"};
+    QByteArray text;
+    while (text.size() < 30000)
+        text.append(pieces[rng.bounded(6)].repeated(1 + static_cast<int>(rng.bounded(30))));
+    // Cuts at glyph boundaries: at line starts and inside lines.
+    std::vector<qsizetype> cuts;
+    Glyph g;
+    for (qsizetype p = 0; p < 19990 && decodeGlyph(text.constData(), text.size(), p, g);
+         p += g.bytes)
+        if (rng.bounded(500) == 0 || (p > 0 && text[p - 1] == '\n' && rng.bounded(50) == 0))
+            cuts.push_back(p);
+    ASSERT_GT(cuts.size(), 20u);
+    for (qsizetype cut : cuts) {
+        ByteLines dropped;
+        dropped.append(text.left(20000));
+        dropped.dropFront(cut);
+        dropped.append(text.mid(20000)); // appending goes on from the new front
+        ByteLines fresh;
+        fresh.append(text.mid(cut));
+        ASSERT_EQ(dropped.bytes(), fresh.bytes());
+        for (int cols : {1, 7, 64}) {
+            const qsizetype total = fresh.rowCount(cols);
+            ASSERT_EQ(dropped.rowCount(cols), total) << "cut " << cut << " cols " << cols;
+            for (qsizetype r = 0; r < total; r += 1 + total / 40) {
+                const auto a = dropped.rows(r, 1, cols).at(0), b = fresh.rows(r, 1, cols).at(0);
+                ASSERT_TRUE(a.begin == b.begin && a.end == b.end)
+                    << "cut " << cut << " cols " << cols << " row " << r;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace linkterm

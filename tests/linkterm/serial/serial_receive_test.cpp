@@ -3,6 +3,9 @@
 #include "serial_fixture.h"
 
 #include "linkterm/datapath/hex_text.h"
+#include "linkterm/datapath/receive_delivery.h"
+
+#include <QAccessible>
 
 #include <atomic>
 #include <thread>
@@ -26,6 +29,14 @@ TEST_F(SerialChannelTest, BytesFromTheOtherSideAppearInTheAreaAndTheCounter) {
     ASSERT_TRUE(waitFor([&] { return counter(1074) == "11"; })) << counter(1074).toStdString();
     EXPECT_EQ(receiveArea().bytes(), "hello \xE4\xB8\xAD\r\n");
     EXPECT_EQ(SerialRecvCount().value(), 11u);
+    // Assistive technologies read what arrived; the network's area answers the same way.
+    for (auto [id, expected] :
+         {std::pair{1011, QString::fromUtf8("hello 中\n")}, std::pair{1018, QString()}}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Control(id));
+        ASSERT_TRUE(iface && iface->textInterface()) << id;
+        EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()),
+                  expected);
+    }
 }
 
 TEST_F(SerialChannelTest, AZeroByteShowsAsAMarkAndTurnsIntoZeroInHexadecimal) {
@@ -131,6 +142,101 @@ TEST_F(SerialChannelTest, ClosingWhileDataFlowsEndsTheThreadAndKeepsTheCounters)
     openPort(); // a fresh thread, the same totals
     ASSERT_TRUE(pty.write("more"));
     EXPECT_TRUE(waitFor([&] { return SerialRecvCount().value() == atClose + 4; }));
+}
+
+// Numbered lines "00000000 ...\r\n" of 32 bytes, lines first..first+count-1.
+QByteArray numberedLines(int first, int count) {
+    QByteArray out;
+    out.reserve(count * 32);
+    for (int i = first; i < first + count; ++i)
+        out += QByteArray::number(i).rightJustified(8, '0') + " numbered line of text.\r\n";
+    return out;
+}
+
+TEST_F(SerialChannelTest, AFullQueueHoldsTheReceiveThreadBackAndLosesNothing) {
+    openPort();
+    const QByteArray data = numberedLines(0, (kReceiveQueueBytes + (1 << 20)) / 32);
+    std::atomic<qsizetype> written{0};
+    std::thread writer([&] {
+        for (qsizetype at = 0; at < data.size(); at += 4096) {
+            const QByteArray piece = data.mid(at, 4096);
+            pty.write(piece);
+            written.fetch_add(piece.size());
+        }
+    });
+    // The window does not drain: the queue fills, then the receive thread waits, and the line
+    // holds the writer back.
+    ReceiveQueue& queue = ReceiveQueueOf(SerialReceiveChannel());
+    QElapsedTimer t;
+    t.start();
+    while (!queue.pusherWaiting() && t.elapsed() < 20000)
+        QThread::msleep(5);
+    ASSERT_TRUE(queue.pusherWaiting());
+    EXPECT_LE(queue.queuedBytes(), kReceiveQueueBytes);
+    EXPECT_LT(written.load(), data.size());
+    EXPECT_LT(SerialRecvCount().value(), static_cast<std::uint32_t>(data.size()));
+
+    ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == data.size(); }, 60000));
+    writer.join();
+    ASSERT_TRUE(waitFor([&] { return counter(1074) == QString::number(data.size()); }));
+    // The area kept the newest lines, from a whole line on.
+    const QByteArray shown = receiveArea().bytes();
+    ASSERT_GT(shown.size(), receiveArea().textLimit() / 2);
+    EXPECT_TRUE(data.endsWith(shown));
+    EXPECT_EQ(data.at(data.size() - shown.size() - 1), '\n');
+}
+
+// 10 MB of numbered lines, each with a zero byte, through the port in text and in hexadecimal:
+// every byte is counted, the area holds the newest lines from a whole one on, and what it holds
+// converts to hexadecimal and back exactly.
+TEST_F(SerialChannelTest, TenMegabytesOfNumberedLinesKeepTheNewestInOrderInBothModes) {
+    const int lineCount = 10'000'000 / 32;
+    QByteArray data;
+    data.reserve(lineCount * 32);
+    for (int i = 0; i < lineCount; ++i)
+        data += QByteArray::number(i).rightJustified(8, '0') +
+                QByteArray(" zero \0 numbered line.\r\n", 24);
+    for (bool hex : {false, true}) {
+        SCOPED_TRACE(hex ? "hexadecimal" : "text");
+        click(1039); // "清空显示"
+        if (IsControlChecked(1056) != hex)
+            click(1056);
+        ResetSerialCounters();
+        openPort();
+        std::thread writer([&] {
+            for (qsizetype at = 0; at < data.size(); at += 4096)
+                pty.write(data.mid(at, 4096));
+        });
+        ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == data.size(); }, 120000));
+        writer.join();
+        click(1009); // the close shows whatever was still queued
+        EXPECT_EQ(counter(1074), QString::number(data.size()));
+
+        QByteArray held = receiveArea().bytes();
+        if (hex) {
+            EXPECT_TRUE(QByteArray("0123456789ABCDEF ").contains(held.at(0)));
+            ZeroMarkList none;
+            QByteArray asText;
+            HexTextToBytes(held, none, [&](const QByteArray& b) { asText += b; });
+            // Back to the received bytes: every marked position held a zero byte.
+            for (std::uint32_t p : none.positions())
+                asText[p] = '\0';
+            held = asText;
+        } else {
+            for (std::uint32_t p : ZeroMarksOf(1011)->positions())
+                held[p] = '\0';
+        }
+        ASSERT_GT(held.size(), kPlainTextLimit / 2);
+        EXPECT_EQ(held.size() % 32, 0);
+        EXPECT_TRUE(data.endsWith(held)); // the newest lines in order, the first one whole
+        EXPECT_EQ(held.count('\0'), held.size() / 32);
+
+        // A conversion of what the area holds gives exactly those bytes, zero bytes included.
+        const QByteArray before = receiveArea().bytes();
+        click(1056);
+        click(1056);
+        EXPECT_EQ(receiveArea().bytes(), before);
+    }
 }
 
 } // namespace

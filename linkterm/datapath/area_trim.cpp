@@ -1,0 +1,41 @@
+#include "linkterm/datapath/area_trim.h"
+
+#include <algorithm>
+
+namespace linkterm {
+
+namespace {
+
+constexpr qsizetype kLongestLineDrop = 64 * 1024;
+
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+qsizetype TrimCut(const QByteArray& text, qsizetype atLeast, bool hex) {
+    const qsizetype size = text.size();
+    if (atLeast <= 0)
+        return 0;
+    if (atLeast >= size)
+        return size;
+    const qsizetype bound = std::min(size, atLeast + kLongestLineDrop);
+    if (hex) {
+        // Pairs are "%02X ", so a match of "0A " always starts at a pair.
+        const qsizetype pairAt = (atLeast + 2) / 3 * 3;
+        const qsizetype found = text.indexOf("0A ", std::max<qsizetype>(0, pairAt - 3));
+        if (found >= 0 && found + 3 <= bound)
+            return found + 3;
+        return std::min(pairAt, size);
+    }
+    const qsizetype found = text.indexOf('\n', atLeast - 1);
+    if (found >= 0 && found + 1 <= bound)
+        return found + 1;
+    qsizetype cut = atLeast;
+    for (int i = 0; i < 3 && cut < size && isContinuationByte(text[cut]); ++i)
+        ++cut;
+    return cut;
+}
+
+} // namespace linkterm
