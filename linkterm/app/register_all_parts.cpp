@@ -1,5 +1,6 @@
 #include "linkterm/app/register_all_parts.h"
 
+#include "linkterm/ping/ping_commands.h"
 #include "linkterm/serial/serial_commands.h"
 #include "linkterm/shell/shell_commands.h"
 
@@ -11,6 +12,7 @@ void RegisterAllParts() {
     // Each further part adds its Register...() call here, in the order its start steps run:
     // the serial side, the network side, the data paths, the ping tool.
     RegisterSerialChannel();
+    RegisterPingTool();
 }
 
 } // namespace linkterm

@@ -29,6 +29,7 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
         connect(f, &QLineEdit::textChanged, this, &IpAddressEdit::textChanged);
         connect(f, &QLineEdit::textEdited, this, [this, i](const QString& t) {
             if (t.size() == 3 && i < 3) {
+                advancedTo_ = i + 1;
                 fields_[i + 1]->setFocus();
                 fields_[i + 1]->selectAll();
             }
@@ -41,6 +42,10 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
         }
     }
     setFocusProxy(fields_[0]);
+    // The address is the control's value: assistive technologies read it as the description,
+    // which follows every change (the name stays what the control is for).
+    connect(this, &IpAddressEdit::textChanged, this,
+            [this] { setAccessibleDescription(filledFieldCount() ? text() : QString()); });
 }
 
 QString IpAddressEdit::text() const {
@@ -96,7 +101,11 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
     if (index < 0)
         return QFrame::eventFilter(watched, event);
     QLineEdit* f = fields_[index];
+    const bool justAdvanced = advancedTo_ == index;
+    advancedTo_ = -1;
     if (key->text() == QLatin1String(".") || key->key() == Qt::Key_Space) {
+        if (justAdvanced)
+            return true;
         if (index < 3 && !f->text().isEmpty()) {
             fields_[index + 1]->setFocus();
             fields_[index + 1]->selectAll();

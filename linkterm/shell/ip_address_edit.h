@@ -42,6 +42,9 @@ private:
     void arrangeFields();
     std::array<QLineEdit*, 4> fields_{};
     std::array<QWidget*, 3> dots_{};
+    // The field that three typed digits just moved the focus to: a dot typed next only confirms
+    // that move, as a user who types the whole address with its dots expects.
+    int advancedTo_ = -1;
 };
 
 } // namespace linkterm

@@ -3,6 +3,7 @@
 #include "linkterm/shell/about_dialog.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
+#include "linkterm/shell/hex_editor.h"
 #include "linkterm/shell/main_dialog.h"
 
 #include <array>
@@ -46,6 +47,8 @@ void RegisterShellCommands() {
     registerClearArea(1043, 1018);
     registerClearArea(1036, 1006);
     registerClearArea(1068, 1019);
+
+    RegisterHexEditCommands();
 
     registerRepeatCaption(1067, 1023);
     registerRepeatCaption(1053, 1024);

@@ -1,21 +1,17 @@
 #include "linkterm/shell/text_area.h"
 
 #include "linkterm/datapath/byte_area.h"
-
-#include <QPlainTextEdit>
+#include "linkterm/datapath/send_byte_area.h"
+#include "linkterm/datapath/zero_marks.h"
 
 namespace linkterm {
 
 QWidget* CreateTextArea(QWidget* parent, int id, bool readOnly) {
-    // The receive areas hold bytes and must take floods of them: the byte-holding area.
-    if (id == 1011 || id == 1018)
+    // The receive areas hold bytes and must take floods of them: the byte-holding area. The
+    // send areas hold bytes too, and are edited.
+    if (readOnly)
         return new ByteArea(parent);
-    auto* area = new QPlainTextEdit(parent);
-    area->setReadOnly(readOnly);
-    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    area->setWordWrapMode(QTextOption::WrapAnywhere);
-    area->setTabChangesFocus(false);
-    return area;
+    return new SendByteArea(ZeroMarksOf(id), parent);
 }
 
 } // namespace linkterm

@@ -80,4 +80,19 @@ QStringList ChannelItems() {
             QStringLiteral("CH4")};
 }
 
+QStringList CombtItems() {
+    return {QStringLiteral("300"),   QStringLiteral("600"),   QStringLiteral("1200"),
+            QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
+            QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("43000"),
+            QStringLiteral("56000"), QStringLiteral("57600"), QStringLiteral("115200")};
+}
+
+QStringList PcStopBitItems() {
+    return {QStringLiteral("1"), QStringLiteral("2")};
+}
+
+QStringList PcParityItems() {
+    return {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even")};
+}
+
 } // namespace thermocfg

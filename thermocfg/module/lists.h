@@ -31,6 +31,11 @@ QStringList StopBitItems();       // usart_stop: "1.0", "1.5", "2.0"
 QStringList ChannelEnableItems(); // CH_EN: "关闭", "开启"
 QStringList ChannelItems();       // CHx: "CH1" .. "CH4"
 
+// The PC's own line settings of the port section: baud rates (Combt), stop bits and parity.
+QStringList CombtItems();
+QStringList PcStopBitItems();
+QStringList PcParityItems();
+
 // The index when a list of itemCount items has such an item, else kNoSelection.
 inline int IndexIfListed(int index, qsizetype itemCount) {
     return index >= 0 && index < itemCount ? index : kNoSelection;

@@ -1,10 +1,10 @@
 #include "thermocfg/ui/frm_main.h"
 
 #include "platform/message_box.h"
-#include "platform/settings_store.h"
 #include "thermocfg/link/hex_codec.h"
 #include "thermocfg/module/decoder.h"
 #include "thermocfg/module/lists.h"
+#include "thermocfg/module/port_settings.h"
 #include "thermocfg/ui/io_indicator.h"
 #include "thermocfg/ui/program_identity.h"
 
@@ -20,20 +20,9 @@ namespace thermocfg {
 
 namespace {
 
-const QString kSection = QStringLiteral("Config");
-const QString kKeyComPort = QStringLiteral("ComPort");
-const QString kKeyBaudrate = QStringLiteral("Baudrate");
 const QString kLineBreak = QStringLiteral("\r\n");
 constexpr const char* kProbeText = "00 03 00 00 00 05";
 constexpr int kAnswerDelayMs = 300;
-
-// A stored list position: the entry at it, or no entry when it is not a position of the list.
-int StoredPosition(const QString& key, int count) {
-    bool ok = false;
-    const int position =
-        platform::loadSetting(kAppName, kSection, key, QStringLiteral("0")).toInt(&ok);
-    return ok && position >= 0 && position < count ? position : -1;
-}
 
 // The list position of an editable list: the chosen item while its text stands, else the item
 // the typed text names, else none.
@@ -98,9 +87,9 @@ void frmMain::Load() {
         ComboPort->clear();
         for (const std::int32_t port : ports)
             ComboPort->addItem(QStringLiteral("COM") + Decimal(port));
-        ComboPort->setCurrentIndex(StoredPosition(kKeyComPort, ComboPort->count()));
+        ComboPort->setCurrentIndex(StoredListPosition(kComPortKey, ComboPort->count()));
     }
-    Combt->setCurrentIndex(StoredPosition(kKeyBaudrate, Combt->count()));
+    Combt->setCurrentIndex(StoredListPosition(kBaudrateKey, Combt->count()));
 }
 
 void frmMain::SetButtonState() {
@@ -117,8 +106,8 @@ void frmMain::cmdOpenPort_Click() {
     const std::int32_t rate = Combt->currentText().toInt();
     oComm->OpenComm(port, rate, StopBit->currentIndex(), Parity->currentIndex());
     SetButtonState();
-    platform::saveSetting(kAppName, kSection, kKeyComPort, Decimal(ComboPort->currentIndex()));
-    platform::saveSetting(kAppName, kSection, kKeyBaudrate, Decimal(Combt->currentIndex()));
+    StoreListPosition(kComPortKey, ComboPort->currentIndex());
+    StoreListPosition(kBaudrateKey, Combt->currentIndex());
     if (oComm->PortOpen()) {
         Command1->setEnabled(false);
         Combt->setEnabled(false);

@@ -2,6 +2,10 @@
 
 #include "serial_fixture.h"
 
+#include "linkterm/datapath/send_byte_area.h"
+
+#include <QTest>
+
 namespace serialtest {
 namespace {
 
@@ -65,6 +69,44 @@ TEST_F(SerialChannelTest, HexadecimalTextAndMarkedZerosAreSentAsTheBytesTheyStan
     EXPECT_EQ(sent(4), QByteArray("a\x00"
                                   "b\x07",
                                   4));
+}
+
+// A Modbus request typed in the hexadecimal editor, key by key, goes out as its six bytes.
+TEST_F(SerialChannelTest, AFrameTypedInTheHexadecimalEditorGoesOutAsItsBytes) {
+    openPort();
+    auto* area = qobject_cast<SendByteArea*>(Control(1006));
+    ASSERT_NE(area, nullptr);
+    area->setFocus();
+    click(1065);
+    QTest::keyClicks(area, QStringLiteral("010300280004"));
+    EXPECT_EQ(GetControlText(1006), "01 03 00 28 00 04 ");
+    click(1023);
+    EXPECT_EQ(sent(6).toHex(' '), "01 03 00 28 00 04");
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+    EXPECT_EQ(counter(1077), "6");
+}
+
+// The area holds bytes: a no-break space, a lone CR, bytes that are not UTF-8 and a pasted
+// zero all go out exactly as they stand.
+TEST_F(SerialChannelTest, WhatTheSendAreaHoldsGoesOutUnchanged) {
+    openPort();
+    SetControlText(1006, QString::fromUtf8("a\u00A0b"));
+    click(1023);
+    EXPECT_EQ(sent(4).toHex(' '), "61 c2 a0 62");
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+
+    auto* area = qobject_cast<SendByteArea*>(Control(1006));
+    area->setFocus();
+    SetControlText(1006, QString());
+    click(1065);
+    QTest::keyClicks(area, QStringLiteral("FFFE0D41"));
+    click(1065); // back to text: the area holds the four bytes
+    EXPECT_EQ(area->bytes(), "\xFF\xFE\r\x41");
+    QApplication::clipboard()->setText(QString::fromUtf8("\0z", 2));
+    QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+    click(1023);
+    EXPECT_EQ(sent(6), QByteArray("\xFF\xFE\r\x41\x00z", 6));
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
 }
 
 TEST_F(SerialChannelTest, RepeatedSendingGoesOnUntilStopped) {

@@ -52,3 +52,26 @@ TEST(IpAddressEdit, TypingMovesFromFieldToField) {
     EXPECT_EQ(ip.text().toStdString(), "192.168.1.25");
     EXPECT_EQ(QApplication::focusWidget(), ip.field(3));
 }
+
+TEST(IpAddressEdit, DotAfterThreeDigitsOnlyConfirmsTheMove) {
+    IpAddressEdit ip;
+    ip.show();
+    QApplication::setActiveWindow(&ip);
+    // A filled control, retyped as a user types an address: with its dots.
+    struct Case {
+        const char* preset;
+        const char* typed;
+        const char* expected;
+    } cases[] = {{"192.168.0.1", "127.0.0.1", "127.0.0.1"},
+                 {"", "255.255.255.0", "255.255.255.0"},
+                 {"", "10.100.200.3", "10.100.200.3"},
+                 {"1.2.3.4", "100..5.6", "100.2.5.6"}}; // a second dot moves on again
+    for (const Case& c : cases) {
+        ip.setText(QString::fromLatin1(c.preset));
+        ip.field(0)->setFocus();
+        ip.field(0)->selectAll();
+        for (const char ch : std::string_view(c.typed))
+            QTest::keyClick(QApplication::focusWidget(), ch);
+        EXPECT_EQ(ip.text().toStdString(), c.expected) << c.typed;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The port section's remembered choices: the positions of the chosen port (in the list of ports
+// found at load) and of the chosen PC baud rate (in CombtItems), kept as decimal text in the
+// settings of the application "thermocfg", section "Config". The window writes them at every
+// press of Open; the command-line tool starts from them.
+
+#include <QString>
+
+namespace thermocfg {
+
+inline const QString kPortSettingsApp = QStringLiteral("thermocfg");
+inline const QString kPortSettingsSection = QStringLiteral("Config");
+inline const QString kComPortKey = QStringLiteral("ComPort");
+inline const QString kBaudrateKey = QStringLiteral("Baudrate");
+
+// The stored position of a list of count entries (0 when nothing is stored); -1 when the stored
+// text is not a position of that list.
+int StoredListPosition(const QString& key, int count);
+// True when the key holds a value at all (a first run stores nothing).
+bool HasStoredListPosition(const QString& key);
+void StoreListPosition(const QString& key, int position);
+
+} // namespace thermocfg

@@ -1,0 +1,167 @@
+// scan: the window's port and baud search (cAutoComm): ports COM1 to COM16, on each the eleven
+// rates, a broadcast probe of five registers from 0x0000 each time. With --port only that port
+// is probed; --all goes on after an answer.
+
+#include "tools/tq4802ctl/commands.h"
+
+#include "platform/termination_signal.h"
+#include "thermocfg/link/auto_comm.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <atomic>
+
+namespace tq4802ctl {
+
+namespace {
+
+constexpr const char* kProbeText = "00 03 00 00 00 05";
+
+// The serial library with sio_open limited to one COM number (0: every number), so that a scan
+// of one port does not open the others.
+std::atomic<int> onlyPort{0};
+
+int OpenOnlyChosen(int port) {
+    const int only = onlyPort.load();
+    if (only != 0 && port != only)
+        return platform::kSioBadPort;
+    return platform::serialLibrary().sio_open(port);
+}
+
+const platform::SerialLibrary& ScanLibrary() {
+    static const platform::SerialLibrary library = [] {
+        platform::SerialLibrary l = platform::serialLibrary();
+        l.sio_open = OpenOnlyChosen;
+        return l;
+    }();
+    return library;
+}
+
+} // namespace
+
+int RunScan(const CtlOptions& options, Language language) {
+    const auto fail = [language](const Bilingual& message, int code) {
+        PrintErr(QStringLiteral("tq4802ctl: ") + message.in(language));
+        return code;
+    };
+    int only = 0;
+    if (options.port) {
+        const auto number = ComNumberOfName(*options.port);
+        if (!number || *number > thermocfg::cAutoComm::kLastComPort)
+            return fail(Bilingual{QStringLiteral("scan takes --port COM1 to COM%1"),
+                                  QStringLiteral("scan 的 --port 应为 COM1 到 COM%1")}
+                            .arg(thermocfg::cAutoComm::kLastComPort),
+                        kExitUsage);
+        only = *number;
+    }
+    onlyPort = only;
+
+    thermocfg::cComm comm(ScanLibrary());
+    QTimer poll; // the port object's 50 ms poll, as the window hands it its own timer
+    comm.InitObject(&poll);
+    QTimer timer; // the scan's step timer, the window's answer timer
+    thermocfg::cAutoComm scan;
+    QEventLoop loop;
+    QJsonArray probes;
+    QJsonArray found;
+    const auto wanted = [only](std::int32_t port) { return only == 0 || port == only; };
+
+    QObject::connect(&scan, &thermocfg::cAutoComm::StartDetect, &scan,
+                     [&](std::int32_t port, std::int32_t rate) {
+                         if (wanted(port) && !options.json)
+                             PrintOut(Bilingual{QStringLiteral("probing COM%1 at %2 bit/s"),
+                                                QStringLiteral("开始检测: COM%1, 波特率 = %2")}
+                                          .arg(port)
+                                          .arg(rate)
+                                          .in(language));
+                     });
+    QObject::connect(
+        &scan, &thermocfg::cAutoComm::EndDetect, &scan,
+        [&](std::int32_t port, std::int32_t rate, bool ok) {
+            if (!wanted(port))
+                return;
+            probes.append(QJsonObject{{QStringLiteral("port"), QStringLiteral("COM%1").arg(port)},
+                                      {QStringLiteral("baud"), rate},
+                                      {QStringLiteral("answered"), ok}});
+            if (!options.json)
+                PrintOut((ok ? Bilingual{QStringLiteral("  COM%1 at %2 bit/s: answered"),
+                                         QStringLiteral("  完成检测: COM%1, 波特率 = "
+                                                        "%2, 通讯正常")}
+                             : Bilingual{QStringLiteral("  COM%1 at %2 bit/s: no answer"),
+                                         QStringLiteral("  完成检测: COM%1, 波特率 = "
+                                                        "%2, 通讯超时")})
+                             .arg(port)
+                             .arg(rate)
+                             .in(language));
+        });
+    QObject::connect(
+        &scan, &thermocfg::cAutoComm::RecvData, &scan,
+        [&](const ByteArray& answer, bool& isContinue) {
+            isContinue = options.all;
+            const bool valid =
+                answer.size() >= 3 &&
+                thermocfg::CheckCRC(answer, static_cast<std::int16_t>(answer.size()));
+            QJsonObject hit{
+                {QStringLiteral("port"), QStringLiteral("COM%1").arg(scan.ComPort())},
+                {QStringLiteral("baud"), scan.Baudrate()},
+                {QStringLiteral("answer"), QString::fromStdString(thermocfg::GetHEXString(answer))},
+                {QStringLiteral("crcOk"), valid}};
+            if (valid)
+                hit.insert(QStringLiteral("station"), answer[0]);
+            found.append(hit);
+            if (!options.json)
+                PrintOut(
+                    Bilingual{QStringLiteral("  received: %1%2"), QStringLiteral("  收到: %1%2")}
+                        .arg(QString::fromStdString(thermocfg::GetHEXString(answer)))
+                        .arg(valid ? Bilingual{QStringLiteral(" (station %1)"),
+                                               QStringLiteral(" (站地址 %1)")}
+                                         .arg(answer[0])
+                                         .in(language)
+                                   : Bilingual{QStringLiteral(" (wrong CRC)"),
+                                               QStringLiteral(" (CRC 错误)")}
+                                         .in(language))
+                        .in(language));
+        });
+    QObject::connect(&scan, &thermocfg::cAutoComm::AllOK, &loop, &QEventLoop::quit);
+    QTimer interrupt;
+    QObject::connect(&interrupt, &QTimer::timeout, &loop, [&] {
+        if (platform::terminationRequested())
+            loop.quit();
+    });
+    interrupt.start(20);
+
+    scan.InitComm(&comm, &timer, thermocfg::SealRequest(kProbeText).value_or(ByteArray{}));
+    scan.StartAutoDetect();
+    loop.exec();
+    scan.Unbind();
+    timer.stop();
+    if (comm.PortOpen())
+        comm.CloseComm();
+
+    if (options.json)
+        PrintOut(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("probes"), probes},
+                                                             {QStringLiteral("found"), found}})
+                                       .toJson(QJsonDocument::Indented))
+                     .trimmed());
+    if (found.isEmpty())
+        return fail(
+            platform::terminationRequested()
+                ? Bilingual{QStringLiteral("interrupted"), QStringLiteral("已中断")}
+                : Bilingual{QStringLiteral("no module answered"), QStringLiteral("没有模块应答")},
+            kExitNoAnswer);
+    if (!options.json)
+        for (const QJsonValue& hit : found)
+            PrintOut(Bilingual{QStringLiteral("found: %1 at %2 bit/s"),
+                               QStringLiteral("找到: %1, 波特率 %2")}
+                         .arg(hit[QStringLiteral("port")].toString())
+                         .arg(hit[QStringLiteral("baud")].toInt())
+                         .in(language));
+    return kExitOk;
+}
+
+} // namespace tq4802ctl

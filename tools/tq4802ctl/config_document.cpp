@@ -1,0 +1,158 @@
+#include "tools/tq4802ctl/config_document.h"
+
+#include "thermocfg/module/register_map.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <map>
+#include <set>
+
+namespace tq4802ctl {
+
+namespace {
+
+// The document key of a value: the module's keys at the top, the channels' in their objects.
+QString KeyOf(const ValueRef& value) {
+    const QString name = value.Name();
+    return value.channel < 0 ? name : name.section(QLatin1Char('.'), 1);
+}
+
+// The JSON value of a register word in a document: the plain "value" of a read.
+QJsonValue DocumentValue(const ValueRef& value, std::uint16_t word) {
+    return Show(value, word, Language::English).json;
+}
+
+ConfigError Usage(const Bilingual& message) {
+    return {kExitUsage, message};
+}
+
+} // namespace
+
+QByteArray ConfigDocument(const std::vector<ConfigEntry>& entries) {
+    QJsonObject root{{QStringLiteral("format"), kConfigFormat},
+                     {QStringLiteral("version"), kConfigVersion}};
+    std::map<int, QJsonObject> channels;
+    for (const ConfigEntry& entry : entries) {
+        const QJsonValue json = DocumentValue(entry.value, entry.word);
+        if (entry.value.channel < 0) {
+            root.insert(KeyOf(entry.value), json);
+        } else {
+            QJsonObject& channel = channels[entry.value.channel];
+            channel.insert(QStringLiteral("channel"), entry.value.channel + 1);
+            channel.insert(KeyOf(entry.value), json);
+        }
+    }
+    QJsonArray list;
+    for (const auto& [index, channel] : channels)
+        list.append(channel);
+    root.insert(QStringLiteral("channels"), list);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::variant<std::vector<ConfigEntry>, ConfigError> ParseConfigDocument(const QByteArray& bytes) {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return Usage(Bilingual{QStringLiteral("not a JSON object (%1 at byte %2)"),
+                               QStringLiteral("不是 JSON 对象 (%1，第 %2 字节)")}
+                         .arg(parseError.errorString())
+                         .arg(parseError.offset));
+    const QJsonObject root = document.object();
+    if (root.value(QStringLiteral("format")).toString() != kConfigFormat)
+        return Usage(Bilingual{QStringLiteral("\"format\" must be \"%1\""),
+                               QStringLiteral("\"format\" 必须为 \"%1\"")}
+                         .arg(kConfigFormat));
+    const QJsonValue version = root.value(QStringLiteral("version"));
+    if (!version.isDouble() || version.toDouble() != kConfigVersion)
+        return Usage(Bilingual{QStringLiteral("\"version\" %1 is not known; this tool reads "
+                                              "version %2"),
+                               QStringLiteral("不认识 \"version\" %1；本工具读取版本 %2")}
+                         .arg(version.isDouble() ? QString::number(version.toDouble())
+                                                 : QStringLiteral("(none)"))
+                         .arg(kConfigVersion));
+
+    // Which document key (module level, or per channel) stands for which value.
+    std::map<QString, ValueRef> moduleKeys;
+    std::map<QString, Quantity> channelKeys;
+    for (const ValueRef& value : ConfigurationValues()) {
+        if (value.channel < 0)
+            moduleKeys.emplace(KeyOf(value), value);
+        else
+            channelKeys.emplace(KeyOf(value), value.quantity);
+    }
+
+    std::vector<ConfigEntry> wanted;
+    const auto take = [&](const ValueRef& value, const QJsonValue& json,
+                          const QString& where) -> std::optional<ConfigError> {
+        const std::optional<QString> text = WriteTextOfJson(json);
+        if (!text)
+            return Usage(Bilingual{QStringLiteral("%1: a value is needed, not null"),
+                                   QStringLiteral("%1: 需要一个值，不能为 null")}
+                             .arg(where));
+        const ParsedWrite parsed = ParseWriteValue(value, *text);
+        // A refusal names the value itself (ch1.k, station), which is where it stands.
+        if (const auto* refusal = std::get_if<Bilingual>(&parsed))
+            return ConfigError{kExitRefused, *refusal};
+        wanted.push_back({value, std::get<std::uint16_t>(parsed)});
+        return std::nullopt;
+    };
+
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const QString key = it.key();
+        if (key == QLatin1String("format") || key == QLatin1String("version") ||
+            key == QLatin1String("channels"))
+            continue;
+        const auto known = moduleKeys.find(key);
+        if (known == moduleKeys.end())
+            return Usage(
+                Bilingual{QStringLiteral("unknown key \"%1\""), QStringLiteral("未知的键 \"%1\"")}
+                    .arg(key));
+        if (auto error = take(known->second, it.value(), key))
+            return *error;
+    }
+
+    const QJsonValue channelsValue = root.value(QStringLiteral("channels"));
+    if (!channelsValue.isUndefined() && !channelsValue.isArray())
+        return Usage(Bilingual{QStringLiteral("\"channels\" must be a list"),
+                               QStringLiteral("\"channels\" 必须是数组")});
+    std::set<int> seen;
+    for (const QJsonValue& item : channelsValue.toArray()) {
+        const QJsonObject channel = item.toObject();
+        const QJsonValue number = channel.value(QStringLiteral("channel"));
+        const int n = number.isDouble() ? number.toInt(-1) : -1;
+        if (!item.isObject() || n < 1 || n > thermocfg::regs::kChannelCount ||
+            number.toDouble() != n)
+            return Usage(Bilingual{QStringLiteral("every entry of \"channels\" needs \"channel\" "
+                                                  "1 to 4"),
+                                   QStringLiteral("\"channels\" 的每一项都需要 \"channel\" "
+                                                  "(1 到 4)")});
+        if (!seen.insert(n).second)
+            return Usage(Bilingual{QStringLiteral("channel %1 is given twice"),
+                                   QStringLiteral("通道 %1 重复")}
+                             .arg(n));
+        for (auto it = channel.begin(); it != channel.end(); ++it) {
+            if (it.key() == QLatin1String("channel"))
+                continue;
+            const QString where = QStringLiteral("ch%1.%2").arg(n).arg(it.key());
+            const auto known = channelKeys.find(it.key());
+            if (known == channelKeys.end())
+                return Usage(Bilingual{QStringLiteral("unknown key \"%1\""),
+                                       QStringLiteral("未知的键 \"%1\"")}
+                                 .arg(where));
+            if (auto error = take(ValueRef{known->second, n - 1}, it.value(), where))
+                return *error;
+        }
+    }
+
+    // The order of writing: ConfigurationValues().
+    std::vector<ConfigEntry> ordered;
+    for (const ValueRef& value : ConfigurationValues())
+        for (const ConfigEntry& entry : wanted)
+            if (entry.value == value)
+                ordered.push_back(entry);
+    return ordered;
+}
+
+} // namespace tq4802ctl

@@ -1,0 +1,135 @@
+#include "tools/tq4802ctl/module_link.h"
+
+#include "platform/clock.h"
+
+namespace tq4802ctl {
+
+namespace {
+constexpr std::uint8_t kExceptionBit = 0x80;
+constexpr std::size_t kExceptionLength = 5; // station, function + 0x80, code, CRC
+constexpr std::size_t kEchoLength = 8;      // 06 and 0x10: station, function, 4 bytes, CRC
+constexpr unsigned kPollMs = 1;
+
+bool CrcRight(const ByteArray& bytes, std::size_t length) {
+    return length >= 3 && length <= bytes.size() &&
+           thermocfg::CheckCRC(bytes, static_cast<std::int16_t>(length));
+}
+} // namespace
+
+std::size_t ExpectedAnswerLength(const ByteArray& bytes) {
+    if (bytes.size() < 2)
+        return 0;
+    const std::uint8_t function = bytes[1];
+    if (function & kExceptionBit)
+        return kExceptionLength;
+    if (function == 0x03)
+        return bytes.size() < 3 ? 0 : 5 + std::size_t{bytes[2]};
+    return kEchoLength;
+}
+
+std::optional<Answer> MatchAnswer(const ByteArray& request, const ByteArray& answer) {
+    if (answer.size() >= 2 && request.size() >= 2 &&
+        (answer[1] & static_cast<std::uint8_t>(~kExceptionBit)) != request[1])
+        return Answer{AnswerStatus::BadAnswer, answer}; // no frame of this length to wait for
+    const std::size_t length = ExpectedAnswerLength(answer);
+    if (length == 0 || answer.size() < length || request.size() < 6)
+        return std::nullopt;
+    if (!CrcRight(answer, length))
+        return Answer{AnswerStatus::BadAnswer, answer};
+    const bool broadcast = request[0] == 0;
+    const std::uint8_t function = answer[1] & static_cast<std::uint8_t>(~kExceptionBit);
+    if ((!broadcast && answer[0] != request[0]) || function != request[1])
+        return Answer{AnswerStatus::BadAnswer, answer};
+    const ByteArray frame(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(length));
+    if (answer[1] & kExceptionBit)
+        return Answer{AnswerStatus::Exception, frame, answer[2]};
+    switch (request[1]) {
+    case 0x03: {
+        // One register was asked for: two bytes of data.
+        if (answer[2] != 2)
+            return Answer{AnswerStatus::BadAnswer, answer};
+        Answer ok{AnswerStatus::Answered, frame};
+        ok.word = static_cast<std::uint16_t>(answer[3] << 8 | answer[4]);
+        return ok;
+    }
+    case 0x06: // the echo of the request
+        if (!std::equal(request.begin() + 1, request.begin() + 6, answer.begin() + 1))
+            return Answer{AnswerStatus::BadAnswer, answer};
+        return Answer{AnswerStatus::Answered, frame};
+    default: // 0x10: start register and quantity
+        if (!std::equal(request.begin() + 1, request.begin() + 6, answer.begin() + 1))
+            return Answer{AnswerStatus::BadAnswer, answer};
+        return Answer{AnswerStatus::Answered, frame};
+    }
+}
+
+int DefaultAnswerTimeMs(std::int32_t baudrate) {
+    constexpr int kLongestExchangeBits = (17 + 8) * 11; // a write of four registers, its echo
+    const int lineMs = baudrate > 0 ? kLongestExchangeBits * 1000 / baudrate : 1000;
+    return 500 + 2 * lineMs;
+}
+
+ModuleLink::ModuleLink(const platform::SerialLibrary& library) : comm_(library) {}
+
+ModuleLink::~ModuleLink() {
+    Close();
+}
+
+std::int32_t ModuleLink::Open(std::int32_t comNumber, std::int32_t baudrate,
+                              std::int32_t stopBitIndex, std::int32_t parityIndex) {
+    baudrate_ = baudrate;
+    return comm_.OpenComm(comNumber, baudrate, stopBitIndex, parityIndex);
+}
+
+void ModuleLink::Close() {
+    if (comm_.PortOpen())
+        comm_.CloseComm();
+}
+
+void ModuleLink::Drain() {
+    comm_.Poll();
+    comm_.GetData(); // bytes of an earlier answer that came late belong to no request
+}
+
+Answer ModuleLink::Transact(const std::string& requestText) {
+    const std::optional<ByteArray> frame = thermocfg::SealRequest(requestText);
+    if (!frame || !comm_.PortOpen())
+        return Answer{AnswerStatus::NoAnswer, {}};
+    Drain();
+    comm_.SendData(*frame);
+    ++framesSent_;
+    ByteArray collected;
+    const platform::Tick start = platform::tickCount();
+    for (;;) {
+        comm_.Poll();
+        if (comm_.DataLen() > 0) {
+            const ByteArray more = comm_.GetData();
+            collected.insert(collected.end(), more.begin(), more.end());
+            if (auto matched = MatchAnswer(*frame, collected);
+                matched && matched->status != AnswerStatus::BadAnswer)
+                return *matched;
+        }
+        if (interrupted_ && interrupted_())
+            return Answer{AnswerStatus::Interrupted, collected};
+        if (platform::tickCount() - start > static_cast<platform::Tick>(answerTimeMs_))
+            break;
+        platform::sleepMs(kPollMs);
+    }
+    if (collected.empty())
+        return Answer{AnswerStatus::NoAnswer, {}};
+    return Answer{AnswerStatus::BadAnswer, collected};
+}
+
+void ModuleLink::SendOnly(const std::string& requestText) {
+    const std::optional<ByteArray> frame = thermocfg::SealRequest(requestText);
+    if (!frame || !comm_.PortOpen())
+        return;
+    Drain();
+    comm_.SendData(*frame);
+    ++framesSent_;
+    // The frame's own time on the line and the module's turnaround.
+    const int lineMs = baudrate_ > 0 ? static_cast<int>(frame->size() * 11 * 1000 / baudrate_) : 0;
+    platform::sleepMs(static_cast<unsigned>(lineMs + 100));
+}
+
+} // namespace tq4802ctl

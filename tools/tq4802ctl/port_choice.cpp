@@ -1,0 +1,102 @@
+#include "tools/tq4802ctl/port_choice.h"
+
+#include "platform/serial_device_map.h"
+#include "thermocfg/link/comm.h"
+#include "thermocfg/module/lists.h"
+#include "thermocfg/module/port_settings.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace tq4802ctl {
+
+namespace {
+constexpr std::int32_t kModuleDefaultRate = 9600;
+
+QString NameOf(int comNumber) {
+    return QStringLiteral("COM%1").arg(comNumber);
+}
+} // namespace
+
+std::optional<int> ComNumberOfName(const QString& name) {
+    static const QRegularExpression com(QStringLiteral("^com(\\d{1,3})$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto match = com.match(name.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int number = match.captured(1).toInt();
+    if (number < 1 || number > platform::kMaxComNumber)
+        return std::nullopt;
+    return number;
+}
+
+std::variant<PortChoice, Bilingual> ChoosePort(const std::optional<QString>& given,
+                                               thermocfg::cComm& lister) {
+    if (given) {
+        if (const auto number = ComNumberOfName(*given)) {
+            const auto path = platform::serialDevicePath(*number);
+            if (!path)
+                return Bilingual{QStringLiteral("%1 is not present (see the serial device map %2)"),
+                                 QStringLiteral("%1 不存在 (见串口映射文件 %2)")}
+                    .arg(NameOf(*number))
+                    .arg(platform::serialDeviceMapFile());
+            return PortChoice{*number, NameOf(*number), false, *path};
+        }
+        if (!given->startsWith(QLatin1Char('/')))
+            return Bilingual{QStringLiteral("--port takes a COM name (COM7) or a device path "
+                                            "(/dev/ttyUSB0), not \"%1\""),
+                             QStringLiteral("--port 应为 COM 名称 (COM7) 或设备路径 "
+                                            "(/dev/ttyUSB0)，而不是 \"%1\"")}
+                .arg(*given);
+        if (!QFileInfo::exists(*given))
+            return Bilingual{QStringLiteral("%1 does not exist"), QStringLiteral("%1 不存在")}.arg(
+                *given);
+        const QString wanted = QFileInfo(*given).canonicalFilePath();
+        if (const auto devices = platform::listSerialDevices())
+            for (const auto& device : *devices)
+                if (device.path == *given || QFileInfo(device.path).canonicalFilePath() == wanted)
+                    return PortChoice{device.comNumber, device.name, false, device.path};
+        const auto number = platform::registerSerialDevice(*given);
+        if (!number)
+            return Bilingual{QStringLiteral("cannot put %1 into the serial device map %2"),
+                             QStringLiteral("无法把 %1 加入串口映射文件 %2")}
+                .arg(*given)
+                .arg(platform::serialDeviceMapFile());
+        return PortChoice{*number, NameOf(*number), true, *given};
+    }
+
+    std::vector<std::int32_t> ports;
+    lister.GetComPortList(ports);
+    if (ports.empty())
+        return Bilingual{QStringLiteral("no serial port found; give one with --port"),
+                         QStringLiteral("未发现串口! 请用 --port 指定")};
+    const int position =
+        thermocfg::StoredListPosition(thermocfg::kComPortKey, static_cast<int>(ports.size()));
+    if (position < 0)
+        return Bilingual{QStringLiteral("the port thermocfg remembers is not present; give one "
+                                        "with --port"),
+                         QStringLiteral("thermocfg 记住的串口不存在，请用 --port 指定")};
+    const int number = ports[static_cast<std::size_t>(position)];
+    return PortChoice{number, NameOf(number), false,
+                      platform::serialDevicePath(number).value_or(QString())};
+}
+
+void ReleasePort(const PortChoice& choice) {
+    if (choice.registeredForRun)
+        platform::unregisterSerialDevice(choice.comNumber, choice.path);
+}
+
+std::int32_t ChooseBaudrate(std::optional<std::int32_t> given) {
+    if (given)
+        return *given;
+    if (!thermocfg::HasStoredListPosition(thermocfg::kBaudrateKey))
+        return kModuleDefaultRate;
+    const QStringList rates = thermocfg::CombtItems();
+    const int position =
+        thermocfg::StoredListPosition(thermocfg::kBaudrateKey, static_cast<int>(rates.size()));
+    return position < 0 ? kModuleDefaultRate : rates[position].toInt();
+}
+
+} // namespace tq4802ctl
