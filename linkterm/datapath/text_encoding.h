@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -20,8 +21,15 @@ std::optional<TextEncoding> encodingFromName(const QString& name);
 TextEncoding encodingOfCharset(const QByteArray& charset);
 
 // The bytes of text in the encoding. Both encodings cover all of Unicode, so no character is
-// replaced; a lone surrogate (which is no character) becomes U+FFFD first.
-QByteArray encodeText(const QString& text, TextEncoding encoding);
+// replaced by "?"; a lone surrogate (which is no character) becomes U+FFFD first. A character
+// that the C library cannot put into GB18030 (a few private-use code points) keeps its UTF-8
+// bytes.
+QByteArray encodeText(QStringView text, TextEncoding encoding);
+
+// The characters that bytes stand for in the encoding, for the clipboard and the dialog's text
+// calls: control characters as themselves, each byte that starts no character (or an
+// unfinished sequence at the end) as U+FFFD.
+QString decodeText(const QByteArray& bytes, TextEncoding encoding);
 
 // What the GB18030 sequence at pos stands for.
 enum class SequenceState { Complete, Incomplete, Invalid };
