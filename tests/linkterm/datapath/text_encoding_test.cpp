@@ -56,6 +56,10 @@ TEST(TextEncoding, TypedTextBecomesTheBytesOfTheChosenEncoding) {
                          "a"
                          "\x81\x30\x86\x30"));
     EXPECT_EQ(encodeText(QStringLiteral("A\r\nB"), TextEncoding::Gb18030), QByteArray("A\r\nB"));
+    // A private-use character that the C library cannot write keeps its UTF-8 bytes; the rest
+    // of the text stays GB18030.
+    EXPECT_EQ(encodeText(QString::fromUtf8("\uE78D你"), TextEncoding::Gb18030),
+              QByteArray("\xEE\x9E\x8D\xC4\xE3"));
 }
 
 TEST(TextEncoding, NamesAndLocaleCharsets) {
