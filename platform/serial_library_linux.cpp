@@ -14,8 +14,11 @@ namespace {
 
 struct OpenPort {
     SerialPort port;
-    std::uint32_t writeTimeoutMs = 0; // 0: no limit
-    int flowMask = 0;
+    std::uint32_t writeTimeoutMs = 0; // 0: no limit, under the table lock
+    // Held while the line is set: a rate change puts the flow control of the mask back, so the
+    // mask and what the device holds must change together, whichever thread calls.
+    std::mutex lineMutex;
+    int flowMask = 0; // under lineMutex
 };
 
 std::mutex& tableMutex() {
@@ -114,6 +117,7 @@ int sioIoctl(int port, int baudCode, int mode) {
     // The library's "two stop bits" is one and a half at 5 data bits, as on the UART.
     if (mode & kSioStop2)
         s.stopBits = s.dataBits == 5 ? SerialStopBits::OneAndHalf : SerialStopBits::Two;
+    std::lock_guard line(p->lineMutex);
     if (!p->port.apply(s) || !applyFlow(*p, p->flowMask))
         return kSioSystemError;
     return kSioOk;
@@ -125,6 +129,7 @@ int sioFlowctrl(int port, int mode) {
         return kSioBadPort;
     if (mode & ~(kSioFlowCtsRts | kSioFlowXonXoff))
         return kSioBadParm;
+    std::lock_guard line(p->lineMutex);
     if (!applyFlow(*p, mode))
         return kSioSystemError;
     p->flowMask = mode;

@@ -75,18 +75,17 @@ void SenderChannel::shutdown(const std::function<void()>& pump) {
         thread.join();
 }
 
-qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& write,
-                       const SendPlan& plan, const SendRun& run) {
-    if (newLine) {
-        if (data.isEmpty())
-            return 0;
-        write("\r\n", 2);
-        plan.counted(2);
-    }
+namespace {
+
+// Writes size bytes in pieces of at most plan.chunk, counting what each write took; a partial
+// write goes on where it stopped, a write of 0 is tried again after the pause, a failed one ends
+// the send. Returns the bytes written.
+qsizetype writePieces(const char* bytes, qsizetype size, const WriteCall& write,
+                      const SendPlan& plan, const SendRun& run) {
     qsizetype done = 0;
-    while (done < data.size() && run.active()) {
-        const int piece = static_cast<int>(std::min<qsizetype>(data.size() - done, plan.chunk));
-        const int written = write(data.constData() + done, piece);
+    while (done < size && run.active()) {
+        const int piece = static_cast<int>(std::min<qsizetype>(size - done, plan.chunk));
+        const int written = write(bytes + done, piece);
         if (written < 0)
             break;
         if (written > 0) {
@@ -96,6 +95,21 @@ qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& wr
         plan.sleep(1);
     }
     return done;
+}
+
+} // namespace
+
+qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& write,
+                       const SendPlan& plan, const SendRun& run) {
+    if (newLine) {
+        if (data.isEmpty())
+            return 0;
+        // The line break is counted as the device takes it, like the data: a counter that
+        // rose by bytes that never left would report a failed send as sent.
+        if (writePieces("\r\n", 2, write, plan, run) < 2)
+            return 0;
+    }
+    return writePieces(data.constData(), data.size(), write, plan, run);
 }
 
 QByteArray BuildSendData(const QByteArray& text, bool hex, const ZeroMarkList* marks) {

@@ -65,10 +65,11 @@ struct SendPlan {
     std::function<void(unsigned ms)> sleep;     // the 1 ms pause after each write
 };
 
-// Sends data in pieces: with newLine first 0x0D 0x0A (counted as 2 whatever the write says;
-// empty data sends nothing at all), then min(remaining, chunk) bytes per write with a pause after
-// each; a partial write continues where it stopped, a write of 0 is tried again, a failed one
-// ends the send. Stops between pieces when the run is stopped. Returns the data bytes written.
+// Sends data in pieces: with newLine first 0x0D 0x0A (empty data sends nothing at all), then
+// min(remaining, chunk) bytes per write with a pause after each; a partial write continues where
+// it stopped, a write of 0 is tried again, a failed one ends the send. The counter rises by what
+// each write took, the line break included. Stops between pieces when the run is stopped.
+// Returns the data bytes written.
 qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& write,
                        const SendPlan& plan, const SendRun& run);
 

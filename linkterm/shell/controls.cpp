@@ -1,5 +1,6 @@
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/control_registry.h"
+#include "linkterm/shell/value_static.h"
 
 #include "platform/ui_bridge.h"
 
@@ -76,7 +77,7 @@ void setTextOf(QWidget* w, const QString& text) {
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(text);
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
-        l->setText(text);
+        SetStaticText(l, text);
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         g->setTitle(text);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {

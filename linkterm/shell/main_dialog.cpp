@@ -1,5 +1,6 @@
 #include "linkterm/shell/main_dialog.h"
 
+#include "linkterm/shell/box_accessibility.h"
 #include "linkterm/shell/control_registry.h"
 #include "linkterm/shell/control_table.h"
 #include "linkterm/shell/controls.h"
@@ -9,6 +10,7 @@
 #include "linkterm/shell/pictures.h"
 #include "linkterm/shell/socket_event_dispatch.h"
 #include "linkterm/shell/text_area.h"
+#include "linkterm/shell/value_static.h"
 
 #include "platform/message_box.h"
 #include "platform/socket_events.h"
@@ -158,16 +160,22 @@ QWidget* createControl(const ControlRow& row, QWidget* parent) {
     switch (row.kind) {
     case ControlKind::Frame:
         return new QGroupBox(text, parent);
-    case ControlKind::Label:
+    case ControlKind::Label: {
+        auto* l = new QLabel(text, parent);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    }
     case ControlKind::Counter: {
         auto* l = new QLabel(text, parent);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        MarkValueStatic(l);
         return l;
     }
     case ControlKind::SunkenStatic: {
         auto* l = new QLabel(text, parent);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        MarkValueStatic(l);
         return l;
     }
     case ControlKind::DropDownList: {
@@ -185,12 +193,14 @@ QWidget* createControl(const ControlRow& row, QWidget* parent) {
     }
     case ControlKind::CheckBox: {
         auto* b = new QCheckBox(text, parent);
+        MakeBoxClickable(b);
         QObject::connect(b, &QCheckBox::clicked, b, clicked);
         return b;
     }
     case ControlKind::RadioButton: {
         auto* b = new QRadioButton(text, parent);
         b->setAutoExclusive(false);
+        MakeBoxClickable(b);
         QObject::connect(b, &QRadioButton::clicked, b, clicked);
         return b;
     }

@@ -104,6 +104,26 @@ TEST_F(SerialLibraryTest, FlowControlMaskSurvivesALaterRateChange) {
     EXPECT_EQ(lib.sio_RTS(kCom, 1), kSioOk);
 }
 
+// The configuration tool may set the flow control on one thread while another changes the rate,
+// which puts the stored flow control back: whatever the interleaving, the device ends with the
+// flow control that was set last.
+TEST_F(SerialLibraryTest, FlowControlSetWhileTheRateChangesOnAnotherThreadIsKept) {
+    ASSERT_EQ(lib.sio_open(kCom), kSioOk);
+    for (int round = 0; round < 20; ++round) {
+        std::thread rates([&] {
+            for (int i = 0; i < 50; ++i)
+                EXPECT_EQ(lib.sio_ioctl(kCom, i % 2 ? 13 : 16, kSioBits8), kSioOk);
+        });
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(lib.sio_flowctrl(kCom, i % 2 ? kSioFlowXonXoff : kSioFlowCtsRts), kSioOk);
+        EXPECT_EQ(lib.sio_flowctrl(kCom, kSioFlowCtsRts), kSioOk);
+        rates.join();
+        const termios t = device();
+        ASSERT_NE(t.c_cflag & CRTSCTS, 0u) << "round " << round;
+        ASSERT_EQ(t.c_iflag & (IXON | IXOFF), 0u) << "round " << round;
+    }
+}
+
 TEST_F(SerialLibraryTest, WriteAndNonBlockingRead) {
     ASSERT_EQ(lib.sio_open(kCom), kSioOk);
     const char frame[] = {0x01, 0x03, 0x00, 0x29, 0x00, 0x01, 0x55, 0x02};

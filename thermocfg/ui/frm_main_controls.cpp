@@ -6,6 +6,7 @@
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
 #include "thermocfg/ui/list_items.h"
+#include "thermocfg/ui/list_rows.h"
 #include "thermocfg/ui/program_identity.h"
 #include "thermocfg/ui/song_font.h"
 #include "thermocfg/ui/twips.h"
@@ -232,6 +233,7 @@ void frmMain::BuildControls() {
                               TwipsRect(990, 360, 1215, kListHeight), SensorTypeItems());
     Array_type_CH1->setEditable(true);
     Array_type_CH1->setInsertPolicy(QComboBox::NoInsert);
+    DropDownLikeTheOtherLists(Array_type_CH1);
     Array_type_CH1->setCurrentIndex(-1);
     Array_type_CH1->setEditText(kSensorTypePrompt);
     button(Frame4, Command::Command27, QStringLiteral("Command27"), read, 2295, 360, 750, t4);
@@ -292,6 +294,8 @@ void frmMain::BuildControls() {
     txtMonitor->setFont(SongFont(9));
     txtMonitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMonitor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // As in any text box of this window style, Tab and Shift+Tab move the focus on.
+    txtMonitor->setTabChangesFocus(true);
     txtMonitor->setPlainText(QStringLiteral("本软件不支持43000波特率\r\n"));
     Command23 =
         MakeButton(this, QStringLiteral("Command23"), QStringLiteral("CLR"),

@@ -131,8 +131,12 @@ int main(int argc, char** argv) {
             frames.feed(Bytes(chunk.begin(), chunk.end()), now);
         while (const auto frame = frames.take(now)) {
             const auto line = pty.lineSettings();
-            const std::uint32_t lineRate = line ? line->baudRate : 0;
-            const auto result = module.handle(*frame, lineRate, now);
+            LineFraming framing;
+            if (line) {
+                framing.rate = line->baudRate;
+                framing.twoStopBits = line->stopBits != platform::SerialStopBits::One;
+            }
+            const auto result = module.handle(*frame, framing, now);
             if (opt.verbose)
                 logLine("rx " + hex(*frame) + "  (" + result.note + ")");
             if (result.answer) {

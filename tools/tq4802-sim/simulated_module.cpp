@@ -163,13 +163,20 @@ Bytes SimulatedModule::exceptionAnswer(std::uint8_t function, std::uint8_t code)
                     static_cast<std::uint8_t>(function | 0x80), code});
 }
 
-SimulatedModule::Result SimulatedModule::handle(const Bytes& f, std::uint32_t lineRate,
+SimulatedModule::Result SimulatedModule::handle(const Bytes& f, LineFraming line,
                                                 std::uint32_t nowMs) {
     Result r;
     r.answerCharTimeUs = charTimeUs();
-    if (lineRate != rate()) {
-        r.note = "ignored: the line runs at " + std::to_string(lineRate) +
+    if (line.rate != rate()) {
+        r.note = "ignored: the line runs at " + std::to_string(line.rate) +
                  " bit/s, the module at " + std::to_string(rate());
+        return r;
+    }
+    // Stop-bit code 0 is one stop bit; 1.5 and 2.0 are met by a line with two.
+    if (line.twoStopBits != (active_.stopBitCode != 0)) {
+        r.note = std::string("ignored: the line has ") +
+                 (line.twoStopBits ? "two stop bits" : "one stop bit") + ", the module " +
+                 (active_.stopBitCode != 0 ? "more than one" : "one");
         return r;
     }
     if (f.size() < 4) {

@@ -49,6 +49,13 @@ struct ModuleOptions {
 std::uint32_t characterTimeUs(std::uint32_t rate, std::uint16_t parityCode,
                               std::uint16_t stopBitCode);
 
+// What the master's line setting tells of the line. A pseudo-terminal keeps the rate and the
+// stop bits the master set; it carries no parity bit, so parity cannot be told.
+struct LineFraming {
+    std::uint32_t rate = 0;
+    bool twoStopBits = false; // more than one stop bit (the module's 1.5 and 2.0)
+};
+
 class SimulatedModule {
 public:
     SimulatedModule(ModuleConfig config, ModuleOptions options, std::uint32_t nowMs);
@@ -60,7 +67,9 @@ public:
         bool restarted = false;
         std::string note; // why nothing was done, or what was done, for the traffic log
     };
-    Result handle(const Bytes& frame, std::uint32_t lineRate, std::uint32_t nowMs);
+    // A frame heard on a line of another rate or other stop bits is noise to the module: no
+    // answer.
+    Result handle(const Bytes& frame, LineFraming line, std::uint32_t nowMs);
 
     // As after power-up: the stored line settings and station take effect, the reset window
     // opens, a new random ID is drawn.

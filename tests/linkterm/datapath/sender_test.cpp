@@ -65,6 +65,29 @@ TEST(SendInPieces, TheNewLineGoesFirstAndAnEmptyTextSendsNothing) {
     EXPECT_TRUE(empty.counted.empty());
 }
 
+// The counter counts what the device took: a line break that was refused, taken in part, or
+// failed is counted as such, and a failed one sends no data after it.
+TEST(SendInPieces, TheNewLineIsCountedAsTheDeviceTookIt) {
+    Recorder partial;
+    partial.takeAtMost = 1;
+    partial.zeroWritesFirst = 1;
+    SendRun run;
+    EXPECT_EQ(SendInPieces("ab", true, partial.write(), partial.plan(512), run), 2);
+    EXPECT_EQ(partial.writes, (std::vector<QByteArray>{"", "\r", "\n", "a", "b"}));
+    EXPECT_EQ(partial.counted, (std::vector<std::uint32_t>{1, 1, 1, 1}));
+
+    std::vector<std::uint32_t> counted;
+    int writes = 0;
+    const WriteCall gone = [&](const char*, int) {
+        ++writes;
+        return -1;
+    };
+    const SendPlan plan{512, [&](std::uint32_t c) { counted.push_back(c); }, [](unsigned) {}};
+    EXPECT_EQ(SendInPieces("data", true, gone, plan, run), 0);
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(counted.empty());
+}
+
 TEST(SendInPieces, PartialAndRefusedWritesContinueWhereTheyStopped) {
     Recorder r;
     r.takeAtMost = 300;

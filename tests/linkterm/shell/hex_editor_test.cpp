@@ -65,6 +65,13 @@ Action dragFromTo(qsizetype from, qsizetype to) {
         QTest::mouseRelease(view, Qt::LeftButton, {}, t.at(to));
     };
 }
+Action doubleClickAt(qsizetype pos) {
+    return [pos](HexEditorTest& t) {
+        // A real double click ends with the release of the second click, which Qt Test leaves out.
+        QTest::mouseDClick(t.area().viewport(), Qt::LeftButton, {}, t.at(pos));
+        QTest::mouseRelease(t.area().viewport(), Qt::LeftButton, {}, t.at(pos));
+    };
+}
 Action pasteText(const char* text) {
     return [text](HexEditorTest& t) {
         QApplication::clipboard()->setText(QString::fromLatin1(text));
@@ -263,6 +270,14 @@ TEST_F(HexEditorTest, EveryRuleOfTheEditorOnRealKeysAndMouse) {
          9,
          9,
          {dragFromTo(4, 6)},
+         "12 34 56 ",
+         3,
+         6},
+        {"a double click selects the pair with its separator",
+         "12 34 56 ",
+         9,
+         9,
+         {doubleClickAt(4)},
          "12 34 56 ",
          3,
          6},

@@ -2,7 +2,6 @@
 
 #include "module_printers.h"
 #include "thermocfg/link/hex_codec.h"
-#include "thermocfg/module/register_map.h"
 
 #include <gtest/gtest.h>
 
@@ -641,7 +640,6 @@ TEST(CommandRequests, RestartAndResetSendTheGuardValuesInForce) {
 // Every command, with every choice made, seals into a frame of the right size whose function
 // and register bytes match the module's register map.
 TEST(CommandRequests, EveryRequestAddressesItsRegister) {
-    namespace r = thermocfg::regs;
     struct Expect {
         Command command;
         std::uint8_t function;
@@ -649,35 +647,21 @@ TEST(CommandRequests, EveryRequestAddressesItsRegister) {
         bool perChannel;
     };
     const Expect table[] = {
-        {Command::Command8, 0x03, r::kLiveTemperatureBase, true},
-        {Command::Command9, 0x03, r::kKValueBase, true},
-        {Command::B_read, 0x03, r::kBValueBase, true},
-        {Command::Command2, 0x03, r::kZeroOffsetBase, true},
-        {Command::Command11, 0x03, r::kResistanceBase, true},
-        {Command::Command25, 0x03, r::kModuleTemperature, false},
-        {Command::Command20, 0x03, r::kStationAddress, false},
-        {Command::Command7, 0x03, r::kBaudCode, false},
-        {Command::Command27, 0x03, r::kSensorTypeBase, true},
-        {Command::Command15, 0x03, r::kChannelEnableBase, true},
-        {Command::Command58, 0x03, r::kRandomId, false},
-        {Command::Command18, 0x03, r::kDigitalInputs, false},
-        {Command::Command65, 0x03, r::kStopBitCode, false},
-        {Command::Command57, 0x03, r::kParityCode, false},
-        {Command::Command3, 0x06, r::kZeroOffsetBase, true},
-        {Command::Command10, 0x06, r::kKValueBase, true},
-        {Command::B_set, 0x06, r::kBValueBase, true},
-        {Command::Command26, 0x06, r::kSensorTypeBase, true},
-        {Command::Command16, 0x06, r::kChannelEnableBase, true},
-        {Command::Command6, 0x06, r::kBaudCode, false},
-        {Command::Command64, 0x06, r::kStopBitCode, false},
-        {Command::Command60, 0x06, r::kParityCode, false},
-        {Command::Command21, 0x06, r::kStationAddress, false},
-        {Command::Command59, 0x06, r::kRestart, false},
-        {Command::Command83, 0x06, r::kResetComm, false},
-        {Command::Command12, 0x10, r::kSensorTypeBase, false},
-        {Command::Command17, 0x10, r::kChannelEnableBase, false},
-        {Command::Command13, 0x10, r::kKValueBase, false},
-        {Command::Command14, 0x10, r::kBValueBase, false},
+        {Command::Command8, 0x03, 0x0028, true},   {Command::Command9, 0x03, 0x0604, true},
+        {Command::B_read, 0x03, 0x05F0, true},     {Command::Command2, 0x03, 0x01F4, true},
+        {Command::Command11, 0x03, 0x0668, true},  {Command::Command25, 0x03, 0x0020, false},
+        {Command::Command20, 0x03, 0x001E, false}, {Command::Command7, 0x03, 0x001F, false},
+        {Command::Command27, 0x03, 0x00DC, true},  {Command::Command15, 0x03, 0x0258, true},
+        {Command::Command58, 0x03, 0x0021, false}, {Command::Command18, 0x03, 0x0004, false},
+        {Command::Command65, 0x03, 0x0022, false}, {Command::Command57, 0x03, 0x0023, false},
+        {Command::Command3, 0x06, 0x01F4, true},   {Command::Command10, 0x06, 0x0604, true},
+        {Command::B_set, 0x06, 0x05F0, true},      {Command::Command26, 0x06, 0x00DC, true},
+        {Command::Command16, 0x06, 0x0258, true},  {Command::Command6, 0x06, 0x001F, false},
+        {Command::Command64, 0x06, 0x0022, false}, {Command::Command60, 0x06, 0x0023, false},
+        {Command::Command21, 0x06, 0x001E, false}, {Command::Command59, 0x06, 0x0025, false},
+        {Command::Command83, 0x06, 0x0109, false}, {Command::Command12, 0x10, 0x00DC, false},
+        {Command::Command17, 0x10, 0x0258, false}, {Command::Command13, 0x10, 0x0604, false},
+        {Command::Command14, 0x10, 0x05F0, false},
     };
     FieldSnapshot f = WithLists(2, 3, 1, 6, 0, 2);
     f.Slaveaddr = QStringLiteral("9");
@@ -713,7 +697,7 @@ TEST(CommandRequests, SystemLocaleOverloadReadsTheSameAsAnExplicitLocale) {
         thermocfg::RunCommand(Command::Command3, f, thermocfg::DefaultGuardValues());
     const auto explicitLocale = thermocfg::RunCommand(
         Command::Command3, f, thermocfg::DefaultGuardValues(), QLocale::system());
-    EXPECT_EQ(viaSystem.request, explicitLocale.request);
+    EXPECT_EQ(explicitLocale.request, "01 06 01 F4 FF F6");
     EXPECT_EQ(viaSystem.request, "01 06 01 F4 FF F6");
 }
 

@@ -32,8 +32,8 @@ FieldUpdate Select(Field f, int index) {
     return FieldUpdate::List(f, index);
 }
 
-const QColor kRed = thermocfg::kIndicatorActive;
-const QColor kBlack = thermocfg::kIndicatorInactive;
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
 
 struct DecodeCase {
     const char* name;

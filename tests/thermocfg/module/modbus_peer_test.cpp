@@ -6,7 +6,6 @@
 #include "thermocfg/link/hex_codec.h"
 #include "thermocfg/module/commands.h"
 #include "thermocfg/module/decoder.h"
-#include "thermocfg/module/register_map.h"
 
 #include "module_printers.h"
 
@@ -140,13 +139,12 @@ TEST_F(LibmodbusPeer, MasterBuildsTheSameRequests) {
 // libmodbus as slave: it must accept each of our frames, apply it to its registers, and its
 // answer must decode to what the window shows.
 TEST_F(LibmodbusPeer, SlaveAcceptsOurFramesAndItsAnswersDecode) {
-    namespace r = thermocfg::regs;
     modbus_mapping_t* map = modbus_mapping_new(0, 0, 0x0700, 0);
     ASSERT_NE(map, nullptr);
-    map->tab_registers[r::kLiveTemperatureBase + 1] = 235;
-    map->tab_registers[r::kModuleTemperature] = 0xF800;
-    map->tab_registers[r::kSensorTypeBase + 2] = 0x1F;
-    map->tab_registers[r::kKValueBase] = 40000;
+    map->tab_registers[0x0028 + 1] = 235;  // live temperature, CH2
+    map->tab_registers[0x0020] = 0xF800;   // module temperature
+    map->tab_registers[0x00DC + 2] = 0x1F; // sensor type, CH3
+    map->tab_registers[0x0604] = 40000;    // K value, CH1
 
     struct Case {
         const char* name;
@@ -207,9 +205,9 @@ TEST_F(LibmodbusPeer, SlaveAcceptsOurFramesAndItsAnswersDecode) {
         EXPECT_EQ(decoded->updates, c.updates);
         EXPECT_EQ(decoded->message, c.message);
     }
-    EXPECT_EQ(map->tab_registers[r::kResetComm], thermocfg::kDefaultResetGuard);
-    for (int n = 0; n < r::kChannelCount; ++n)
-        EXPECT_EQ(map->tab_registers[r::kKValueBase + n], 1000) << n;
+    EXPECT_EQ(map->tab_registers[0x0109], 0xA55A); // the reset guard value
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(map->tab_registers[0x0604 + n], 1000) << n; // K values of CH1..CH4
     modbus_mapping_free(map);
 }
 

@@ -7,6 +7,8 @@
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -382,9 +385,67 @@ TEST_F(MainWindowLayoutTest, NothingOverlapsAndNoCaptionIsCut) {
             room = Px(8400 - 6480);
         EXPECT_LE(need, room) << frame->objectName().toStdString();
     }
+    // No caption's ink reaches the frame's left edge, where a letter would lose its first
+    // column (the serifs of K and B): the edge column beside the caption is bare background.
+    window.show();
+    for (auto* frame : window.findChildren<thermocfg::CaptionFrame*>()) {
+        const QImage drawn = frame->grab().toImage();
+        const QColor background = frame->palette().color(QPalette::Window);
+        const QRect caption = frame->captionInk();
+        ASSERT_FALSE(caption.isEmpty()) << frame->objectName().toStdString();
+        EXPECT_GE(caption.left(), 1) << frame->objectName().toStdString();
+        EXPECT_LE(caption.right(), frame->width() - 1) << frame->objectName().toStdString();
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            EXPECT_EQ(drawn.pixelColor(0, y), background)
+                << frame->objectName().toStdString() << " row " << y;
+    }
     auto* title = Get<QLabel>(QStringLiteral("Label5"));
     EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
     EXPECT_LE(title->fontMetrics().height(), title->height());
+}
+
+// Tab and Shift+Tab move the focus out of the traffic monitor and back, and type nothing into it.
+TEST_F(MainWindowLayoutTest, TabLeavesTheMonitor) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* monitor = Get<QPlainTextEdit>(QStringLiteral("txtMonitor"));
+    const QString text = monitor->toPlainText();
+    monitor->setFocus();
+    ASSERT_TRUE(monitor->hasFocus());
+    QTest::keyClick(monitor, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, monitor);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), monitor);
+    QTest::keyClick(monitor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), monitor);
+    EXPECT_EQ(monitor->toPlainText(), text);
+}
+
+// The sensor type list is editable, yet it drops down as the other lists do: rows of the same
+// height in the lists' font, every one of its 13 items in view without scrolling.
+TEST_F(MainWindowLayoutTest, SensorTypeListDropsDownLikeTheOtherListsWithRoomForEveryItem) {
+    window.show();
+    auto* other = Get<QComboBox>(QStringLiteral("bt"));
+    other->showPopup();
+    const int rowHeight = other->view()->visualRect(other->model()->index(0, 0)).height();
+    other->hidePopup();
+    ASSERT_GT(rowHeight, 0);
+
+    auto* types = Get<QComboBox>(QStringLiteral("Array_type_CH1"));
+    ASSERT_EQ(types->count(), 13);
+    types->showPopup();
+    QAbstractItemView* view = types->view();
+    EXPECT_EQ(view->font(), other->font());
+    for (int i = 0; i < types->count(); ++i) {
+        const QRect row = view->visualRect(types->model()->index(i, 0));
+        EXPECT_EQ(row.height(), rowHeight) << types->itemText(i).toStdString();
+        EXPECT_GE(row.top(), 0) << types->itemText(i).toStdString();
+        EXPECT_LE(row.bottom(), view->viewport()->height() - 1) << types->itemText(i).toStdString();
+    }
+    types->hidePopup();
 }
 
 } // namespace

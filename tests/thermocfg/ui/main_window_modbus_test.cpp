@@ -5,7 +5,6 @@
 #include "platform/serial_device_map.h"
 #include "tests/thermocfg/ui/support/allowed_ports_library.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
-#include "thermocfg/module/guard_values.h"
 #include "thermocfg/ui/frm_main.h"
 
 #include <QComboBox>
@@ -146,7 +145,6 @@ struct WriteCase {
 };
 
 TEST_F(MainWindowModbusTest, WritesLandInTheirRegisters) {
-    const thermocfg::GuardValues guards = thermocfg::LoadGuardValues();
     auto text = [](const char* name, const char* value) {
         return [=](MainWindowModbusTest& t) {
             t.Text(QString::fromLatin1(name))->setText(QString::fromUtf8(value));
@@ -180,8 +178,8 @@ TEST_F(MainWindowModbusTest, WritesLandInTheirRegisters) {
         {"Command64", list("usart_stop", 2), 34, {2}},
         {"Command60", list("usart_PS", 1), 35, {1}},
         {"Command21", text("fhGPRSaddr", "247"), 30, {247}},
-        {"Command59", [](MainWindowModbusTest&) {}, 37, {guards.restart}},
-        {"Command83", [](MainWindowModbusTest&) {}, 265, {guards.reset}},
+        {"Command59", [](MainWindowModbusTest&) {}, 37, {0x55AA}},
+        {"Command83", [](MainWindowModbusTest&) {}, 265, {0xA55A}},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.button);

@@ -10,11 +10,15 @@
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/program_identity.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -220,18 +224,49 @@ TEST_F(MainWindowPortTest, AnswerIsDecodedAfterTheTriggerAndEchoed) {
     Text("Slaveaddr")->setText(QStringLiteral("1"));
     List("CHx")->setCurrentIndex(1);
 
+    // The answer trigger: each tick of Timer1 as the window's handler leaves it, with what the
+    // decoding had shown by then.
+    struct Tick {
+        int interval;
+        bool stillRunning;
+        QString shown;
+    };
+    std::vector<Tick> ticks;
+    auto* timer1 = Find<QTimer>(*window, QStringLiteral("Timer1"));
+    QObject::connect(timer1, &QTimer::timeout, window.get(), [&] {
+        ticks.push_back({timer1->interval(), timer1->isActive(), Text("CH1")->text()});
+    });
+
     Press(*window, QStringLiteral("Command8"));
     ASSERT_EQ(module.read(8), Bytes({0x01, 0x03, 0x00, 0x29, 0x00, 0x01, 0x55, 0xC2}));
     EXPECT_TRUE(MonitorText(*window).endsWith(QStringLiteral("发送: \n01 03 00 29 00 01 55 C2\n")));
     module.write(Bytes({0x01, 0x03, 0x02, 0x00, 0xEB, 0xF8, 0x0B}));
     ASSERT_TRUE(uitest::WaitFor([&] { return Text("CH1")->text() == QStringLiteral("23.5"); }));
     EXPECT_TRUE(MonitorText(*window).endsWith(QStringLiteral("接收: \n01 03 02 00 EB F8 0B\n")));
+    // One tick, 300 ms after the answer ended, that decoded it and did not come again.
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_EQ(ticks[0].interval, 300);
+    EXPECT_FALSE(ticks[0].stillRunning);
+    EXPECT_EQ(ticks[0].shown, QStringLiteral("23.5"));
+    // Assistive technologies read the value and the monitor as shown.
+    auto textOf = [&](const char* name) {
+        QAccessibleInterface* a =
+            QAccessible::queryAccessibleInterface(window->findChild<QWidget*>(name));
+        return a && a->textInterface()
+                   ? a->textInterface()->text(0, a->textInterface()->characterCount())
+                   : QString();
+    };
+    EXPECT_EQ(textOf("CH1"), QStringLiteral("23.5"));
+    EXPECT_EQ(textOf("txtMonitor"), MonitorText(*window));
 
     // A wrong CRC is dropped without a trace.
     module.write(Bytes({0x01, 0x03, 0x02, 0x00, 0xEC, 0xF8, 0x0B}));
     QTest::qWait(900);
     EXPECT_EQ(Text("CH1")->text(), QStringLiteral("23.5"));
     EXPECT_EQ(uitest::Count(MonitorText(*window), QStringLiteral("接收: ")), 1);
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(ticks[1].interval, 300);
+    EXPECT_FALSE(ticks[1].stillRunning);
 
     // CLR leaves a single space, and the next entry follows it.
     Press(*window, QStringLiteral("Command23"));

@@ -3,10 +3,10 @@
 // echoes both, the reset and restart carry their guard values, and the scan finds the module.
 
 #include "platform/message_box.h"
+#include "platform/settings_store.h"
 #include "tests/thermocfg/ui/support/allowed_ports_library.h"
 #include "tests/thermocfg/ui/support/sim_process.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
-#include "thermocfg/module/guard_values.h"
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
 
@@ -251,27 +251,45 @@ TEST_F(MainWindowSimTest, EveryWriteReadsBack) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// The guard values as the module comes: 0x55AA and 0xA55A, unless the tool's settings file and
+// the module (the simulator's options) both say otherwise.
 TEST_F(MainWindowSimTest, RestartAndResetCarryTheirGuardValues) {
-    Start({});
-    const thermocfg::GuardValues guards = thermocfg::LoadGuardValues();
-    auto hexWord = [](std::uint16_t v) {
-        return QStringLiteral("%1 %2")
-            .arg(v >> 8, 2, 16, QLatin1Char('0'))
-            .arg(v & 0xFF, 2, 16, QLatin1Char('0'))
-            .toUpper();
+    const struct {
+        const char* restartSetting;
+        const char* resetSetting;
+        const char* restartFrame;
+        const char* resetEcho;
+    } cases[] = {
+        {nullptr, nullptr, "01 06 00 25 55 AA", "01 06 01 09 A5 5A"},
+        {"0x0102", "772", "01 06 00 25 01 02", "01 06 01 09 03 04"},
     };
-    Exchange("Command59");
-    EXPECT_TRUE(MonitorText(*window).contains(QStringLiteral("发送: \n01 06 00 25 ") +
-                                              hexWord(guards.restart)));
-    EXPECT_EQ(window->PendingKind, 0);
-    // Within two seconds of the restart the module takes the reset and echoes it.
-    Exchange("Command83");
-    EXPECT_TRUE(MonitorText(*window).contains(QStringLiteral("接收: \n01 06 01 09 ") +
-                                              hexWord(guards.reset)));
-    EXPECT_EQ(window->PendingKind, 7);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("复位成功"));
-    EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::None);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restartFrame);
+        window.reset();
+        sim.reset();
+        boxes.clear();
+        uitest::ClearSettings();
+        QStringList options;
+        if (c.restartSetting) {
+            platform::saveSetting("thermocfg", "Module", "RestartGuard", c.restartSetting);
+            platform::saveSetting("thermocfg", "Module", "ResetGuard", c.resetSetting);
+            options << QStringLiteral("--restart-guard") << QString::fromLatin1(c.restartSetting)
+                    << QStringLiteral("--reset-guard") << QString::fromLatin1(c.resetSetting);
+        }
+        Start(options);
+        Exchange("Command59");
+        EXPECT_TRUE(MonitorText(*window).contains(QStringLiteral("发送: \n") +
+                                                  QString::fromLatin1(c.restartFrame)));
+        EXPECT_EQ(window->PendingKind, 0);
+        // Within two seconds of the restart the module takes the reset and echoes it.
+        Exchange("Command83");
+        EXPECT_TRUE(MonitorText(*window).contains(QStringLiteral("接收: \n") +
+                                                  QString::fromLatin1(c.resetEcho)));
+        EXPECT_EQ(window->PendingKind, 7);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("复位成功"));
+        EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::None);
+    }
 }
 
 TEST_F(MainWindowSimTest, ResetRefusedByTheModuleShowsNoConfirmation) {

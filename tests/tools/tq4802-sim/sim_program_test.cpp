@@ -70,8 +70,8 @@ private:
 // A libmodbus RTU master on the simulator's device path.
 class Master {
 public:
-    Master(const QString& path, int rate, int station) {
-        ctx_ = modbus_new_rtu(path.toLocal8Bit().constData(), rate, 'N', 8, 1);
+    Master(const QString& path, int rate, int station, int stopBits = 1) {
+        ctx_ = modbus_new_rtu(path.toLocal8Bit().constData(), rate, 'N', 8, stopBits);
         if (!ctx_)
             return;
         modbus_set_slave(ctx_, station);
@@ -170,16 +170,16 @@ TEST(SimulatorProgram, BroadcastWritesAreDoneAndTheBroadcastReadIsAnswered) {
     EXPECT_EQ(k, 2500);
 }
 
-TEST(SimulatorProgram, AnswersOnlyAtItsOwnRateAndRateChangesWaitForTheRestart) {
+TEST(SimulatorProgram, AnswersOnlyAtItsOwnRateAndStopBitsAndRateChangesWaitForTheRestart) {
     Simulator sim({QStringLiteral("--rate"), QStringLiteral("19200"), QStringLiteral("--station"),
                    QStringLiteral("5")});
     ASSERT_TRUE(sim.ok());
     std::uint16_t v = 0;
-    {
-        Master wrong(sim.path, 9600, 5);
+    for (const auto& [rate, stopBits] : {std::pair{9600, 1}, std::pair{19200, 2}}) {
+        Master wrong(sim.path, rate, 5, stopBits);
         ASSERT_TRUE(wrong.ok());
         modbus_set_response_timeout(*wrong, 0, 300000);
-        EXPECT_EQ(modbus_read_registers(*wrong, 0x001F, 1, &v), -1);
+        EXPECT_EQ(modbus_read_registers(*wrong, 0x001F, 1, &v), -1) << rate << " " << stopBits;
     }
     Master m(sim.path, 19200, 5);
     ASSERT_TRUE(m.ok());

@@ -46,7 +46,7 @@ std::string body(const std::optional<Bytes>& answer) {
 class ModuleTest : public ::testing::Test {
 protected:
     SimulatedModule::Result send(Bytes request, std::uint32_t rate = 9600) {
-        return module.handle(req(std::move(request)), rate, now);
+        return module.handle(req(std::move(request)), {rate}, now);
     }
     std::uint16_t readOne(std::uint16_t address) {
         const auto r = send({1, 0x03, std::uint8_t(address >> 8), std::uint8_t(address), 0, 1});
@@ -141,17 +141,28 @@ TEST_F(ModuleTest, WritesAreEchoedStoredAndReadBack) {
     EXPECT_EQ(module.config().kValue, (std::array<std::uint16_t, 4>{1000, 1000, 1000, 1000}));
 }
 
-TEST_F(ModuleTest, WrongCrcOtherStationsAndAnotherLineRateGetNoAnswer) {
+TEST_F(ModuleTest, WrongCrcOtherStationsAndAnotherLineRateOrStopBitsGetNoAnswer) {
     Bytes corrupt = req({1, 0x03, 0, 0x28, 0, 1});
     corrupt.back() ^= 0x01;
-    EXPECT_FALSE(module.handle(corrupt, 9600, now).answer);
-    EXPECT_FALSE(module.handle(Bytes{1, 3, 0}, 9600, now).answer);
+    EXPECT_FALSE(module.handle(corrupt, {9600}, now).answer);
+    EXPECT_FALSE(module.handle(Bytes{1, 3, 0}, {9600}, now).answer);
     EXPECT_FALSE(send({2, 0x03, 0, 0x28, 0, 1}).answer);
     EXPECT_FALSE(send({2, 0x06, 0x01, 0xF4, 0, 1}).answer);
     EXPECT_EQ(module.config().zeroOffset[0], 0);
     for (std::uint32_t rate : {1200u, 19200u, 115200u, 0u})
         EXPECT_FALSE(send({1, 0x03, 0, 0x28, 0, 1}, rate).answer) << rate;
     EXPECT_TRUE(send({1, 0x03, 0, 0x28, 0, 1}, 9600).answer);
+    EXPECT_FALSE(module.handle(req({1, 0x03, 0, 0x28, 0, 1}), {9600, true}, now).answer);
+
+    // A module of 1.5 or 2 stop bits answers a line of two (a PC has no 1.5 at 8 data bits),
+    // and not a line of one.
+    for (std::uint16_t code : {1, 2}) {
+        ModuleConfig c;
+        c.stopBitCode = code;
+        SimulatedModule m(c, options(), now);
+        EXPECT_FALSE(m.handle(req({1, 0x03, 0, 0x28, 0, 1}), {9600, false}, now).answer) << code;
+        EXPECT_TRUE(m.handle(req({1, 0x03, 0, 0x28, 0, 1}), {9600, true}, now).answer) << code;
+    }
 }
 
 TEST_F(ModuleTest, BroadcastWritesAreDoneSilentlyAndReadsAnswered) {
@@ -166,9 +177,9 @@ TEST_F(ModuleTest, BroadcastWritesAreDoneSilentlyAndReadsAnswered) {
     ModuleConfig c;
     c.station = 9;
     SimulatedModule other(c, options(), now);
-    const auto probe = other.handle(Bytes{0, 3, 0, 0, 0, 5, 0x84, 0x18}, 9600, now);
+    const auto probe = other.handle(Bytes{0, 3, 0, 0, 0, 5, 0x84, 0x18}, {9600}, now);
     EXPECT_EQ(body(probe.answer), "09 03 0A 00 00 00 00 00 00 00 00 00 00");
-    EXPECT_EQ(body(other.handle(req({0, 0x03, 0, 0x05, 0, 1}), 9600, now).answer), "09 83 02");
+    EXPECT_EQ(body(other.handle(req({0, 0x03, 0, 0x05, 0, 1}), {9600}, now).answer), "09 83 02");
     // Disabled channels read as the error mark.
     EXPECT_EQ(readOne(0x0028), 0xF800);
 }
@@ -204,12 +215,12 @@ TEST_F(ModuleTest, ResetWorksOnlyWithinTwoSecondsOfAStartOrRestart) {
     SimulatedModule m(c, options(), 1000);
     const Bytes reset = req({12, 0x06, 0x01, 0x09, 0xA5, 0x5A});
 
-    EXPECT_EQ(body(m.handle(reset, 38400, 3001).answer), "0C 86 03"); // 2001 ms after start
-    EXPECT_EQ(body(m.handle(req({12, 0x06, 0x01, 0x09, 0x12, 0x34}), 38400, 1500).answer),
+    EXPECT_EQ(body(m.handle(reset, {38400, true}, 3001).answer), "0C 86 03"); // 2001 ms after start
+    EXPECT_EQ(body(m.handle(req({12, 0x06, 0x01, 0x09, 0x12, 0x34}), {38400, true}, 1500).answer),
               "0C 86 03"); // wrong guard
 
-    m.handle(req({12, 0x06, 0, 0x25, 0x55, 0xAA}), 38400, 50000); // restart
-    const auto r = m.handle(reset, 38400, 52000);                 // 2000 ms after it
+    m.handle(req({12, 0x06, 0, 0x25, 0x55, 0xAA}), {38400, true}, 50000); // restart
+    const auto r = m.handle(reset, {38400, true}, 52000);                 // 2000 ms after it
     ASSERT_TRUE(r.answer);
     EXPECT_EQ(*r.answer, reset);
     EXPECT_TRUE(r.configChanged);
@@ -224,7 +235,7 @@ TEST_F(ModuleTest, ResetWorksOnlyWithinTwoSecondsOfAStartOrRestart) {
     // A module whose station is unknown is reset by broadcast, and still echoes.
     SimulatedModule lost(c, options(), 0);
     const Bytes broadcastReset = req({0, 0x06, 0x01, 0x09, 0xA5, 0x5A});
-    EXPECT_EQ(lost.handle(broadcastReset, 38400, 10).answer, broadcastReset);
+    EXPECT_EQ(lost.handle(broadcastReset, {38400, true}, 10).answer, broadcastReset);
     EXPECT_EQ(lost.station(), 1);
 }
 
@@ -232,8 +243,8 @@ TEST_F(ModuleTest, GuardValuesComeFromTheOptions) {
     ModuleOptions o = options();
     o.restartGuard = 0x1234;
     SimulatedModule m(ModuleConfig{}, o, 0);
-    EXPECT_EQ(body(m.handle(req({1, 0x06, 0, 0x25, 0x55, 0xAA}), 9600, 5000).answer), "01 86 03");
-    EXPECT_TRUE(m.handle(req({1, 0x06, 0, 0x25, 0x12, 0x34}), 9600, 5000).restarted);
+    EXPECT_EQ(body(m.handle(req({1, 0x06, 0, 0x25, 0x55, 0xAA}), {9600}, 5000).answer), "01 86 03");
+    EXPECT_TRUE(m.handle(req({1, 0x06, 0, 0x25, 0x12, 0x34}), {9600}, 5000).restarted);
 }
 
 TEST_F(ModuleTest, BrokenChannelsAndDigitalInputsFollowTheOptions) {
@@ -243,7 +254,7 @@ TEST_F(ModuleTest, BrokenChannelsAndDigitalInputsFollowTheOptions) {
     SimulatedModule m(ModuleConfig{}, o, 0);
     auto read = [&](std::uint16_t a) {
         const auto r =
-            m.handle(req({1, 0x03, std::uint8_t(a >> 8), std::uint8_t(a), 0, 1}), 9600, 10);
+            m.handle(req({1, 0x03, std::uint8_t(a >> 8), std::uint8_t(a), 0, 1}), {9600}, 10);
         return r.answer ? std::uint16_t(((*r.answer)[3] << 8) | (*r.answer)[4]) : 0xDEAD;
     };
     EXPECT_EQ(read(0x0029), 0xF800);
