@@ -33,9 +33,6 @@ ByteRange HexDeletion(HexDeleteKey key, qsizetype s, qsizetype e, qsizetype n) {
     if (key == HexDeleteKey::Backspace) {
         if (s == 0)
             return {0, 0};
-        // A lone digit at the end goes alone: the pair before it stays whole.
-        if (rest == 0 && n % 3 == 1)
-            return before(n, 1);
         if (rest == 1)
             return before(n, 2);
         if (rest == 0 || rest == 2)

@@ -21,8 +21,9 @@ bool IsHexDigitChar(QChar c);
 // What a Backspace or a Delete removes in hexadecimal mode, with the selection [s, e) and the
 // text length n before the key; the caret ends at from. Without a selection this removes a
 // whole pair with its separator: Backspace the pair before the caret (the pair the caret is in,
-// when it stands between the digits), Delete the pair at or under the caret. A lone digit at the
-// end goes alone under Backspace. A selection goes widened to whole pairs.
+// when it stands between the digits), Delete the pair at or under the caret. At the end of the
+// text Backspace takes three characters, so a lone digit goes with the separator and the digit
+// before it. A selection goes widened to whole pairs.
 enum class HexDeleteKey { Backspace, Delete };
 ByteRange HexDeletion(HexDeleteKey key, qsizetype s, qsizetype e, qsizetype n);
 
