@@ -23,8 +23,6 @@ const QString kKey = QStringLiteral("TextEncoding");
 constexpr int kReceiveAreas[] = {1011, 1018};
 constexpr int kSendAreas[] = {1006, 1019};
 
-TextEncoding current = TextEncoding::Utf8; // user-interface thread only
-
 void tickMenuItem(int id, bool on) {
     if (QWidget* dialog = MainDialog())
         if (auto* action = dialog->findChild<QAction*>(QString::number(id)))
@@ -33,7 +31,6 @@ void tickMenuItem(int id, bool on) {
 
 // Every area shows what it holds in the encoding from now on; no byte changes.
 void apply(TextEncoding encoding) {
-    current = encoding;
     for (int id : kReceiveAreas)
         if (auto* area = dynamic_cast<ByteArea*>(Control(id)))
             area->setEncoding(encoding);
@@ -55,10 +52,6 @@ TextEncoding StartingTextEncoding() {
     if (const auto remembered = encodingFromName(platform::loadSetting(kApp, kSection, kKey)))
         return *remembered;
     return encodingOfCharset(platform::localeCharset());
-}
-
-TextEncoding CurrentTextEncoding() {
-    return current;
 }
 
 void RegisterTextEncodingCommands() {

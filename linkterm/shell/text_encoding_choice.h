@@ -11,9 +11,6 @@ namespace linkterm {
 // Registers the two menu items and the start step that applies the remembered choice.
 void RegisterTextEncodingCommands();
 
-// The encoding in use (the start step has set it from the settings or the locale).
-TextEncoding CurrentTextEncoding();
-
 // The choice with nothing remembered: GB18030 under a GB18030, GBK or GB2312 locale.
 TextEncoding StartingTextEncoding();
 
