@@ -221,7 +221,9 @@ TEST_F(SerialChannelTest, AFullQueueHoldsTheReceiveThreadBackAndLosesNothing) {
 
     ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == data.size(); }, 60000));
     writer.join();
-    ASSERT_TRUE(waitFor([&] { return counter(1074) == QString::number(data.size()); }));
+    // The counter runs ahead of the display by what is still queued.
+    ASSERT_TRUE(waitFor(
+        [&] { return counter(1074) == QString::number(data.size()) && queue.queuedBytes() == 0; }));
     // The area kept the newest lines, from a whole line on.
     const QByteArray shown = receiveArea().bytes();
     ASSERT_GT(shown.size(), receiveArea().textLimit() / 2);
