@@ -88,6 +88,19 @@ void SendByteArea::setEncoding(TextEncoding encoding) {
     encoding_ = encoding;
     layoutValid_ = false;
     textChanged(0, 0, 0);
+    // The caret and the anchor go to the start of the character they now stand in, so that
+    // typing never lands inside one.
+    const auto characterStart = [this](qsizetype pos) {
+        qsizetype p = rows_[static_cast<std::size_t>(rowOf(pos))].begin;
+        for (qsizetype next = p; p < pos; p = next) {
+            next = p + AreaGlyphAt(bytes_, p, encoding_).bytes;
+            if (next > pos)
+                break;
+        }
+        return p;
+    };
+    anchor_ = characterStart(anchor_);
+    caret_ = characterStart(caret_);
     noteAccessibleChange();
     ensureCaretVisible();
 }

@@ -111,6 +111,21 @@ protected:
     SendByteArea area{&marks};
 };
 
+// After a switch of the encoding the caret stands at the start of the character it is now in:
+// what is typed next goes between characters, never inside one.
+TEST_F(SendByteAreaTest, AfterASwitchTypingGoesBetweenCharactersOfTheNewEncoding) {
+    area.append("\xE4\xBD\xA0"); // 你 in UTF-8; in GB18030 E4 BD is one character, A0 starts one
+    area.setCaret(2);
+    area.setEncoding(TextEncoding::Gb18030);
+    EXPECT_EQ(area.caret(), 2);
+    area.setCaret(1);
+    area.setEncoding(TextEncoding::Utf8);
+    EXPECT_EQ(area.caret(), 0);
+    EXPECT_EQ(area.anchor(), 0);
+    area.typeText(QStringLiteral("x"));
+    EXPECT_EQ(area.bytes(), "x\xE4\xBD\xA0");
+}
+
 TEST_F(SendByteAreaTest, TheCaretMovesByWholeCharactersAndLineBreaks) {
     QTest::keyClicks(&area, QStringLiteral("ab"));
     QTest::keyClick(&area, Qt::Key_Return);
