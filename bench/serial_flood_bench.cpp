@@ -5,6 +5,7 @@
 
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/byte_counter.h"
+#include "linkterm/datapath/hex_text.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"
 #include "linkterm/shell/controls.h"
@@ -49,8 +50,12 @@ std::thread flood(testsupport::PtyPair& pty) {
     });
 }
 
-// The device layer alone: read what waits, as fast as it comes, nothing shown.
-double bareReaderMBps() {
+// The device layer alone: read what waits, as fast as it comes, nothing shown. When the queue is
+// empty it pauses 1 ms, or waits at most 1 ms on the device as the receive loop does; with
+// loopQueries it also asks for the error state before each read, as the receive loop does.
+enum class Bare { Pausing, Waiting, WaitingWithQueries };
+double bareReaderMBps(Bare kind) {
+    const bool waitOnDevice = kind != Bare::Pausing;
     testsupport::PtyPair pty;
     platform::SerialPort port;
     if (port.open(pty.slavePath()) != platform::SerialOpenResult::Ok)
@@ -62,9 +67,14 @@ double bareReaderMBps() {
     qsizetype got = 0;
     char buf[512];
     while (got < kFloodBytes) {
+        if (kind == Bare::WaitingWithQueries)
+            port.errorState();
         const int waiting = std::min(port.bytesWaiting(), 512);
         if (waiting <= 0) {
-            QThread::usleep(1000);
+            if (waitOnDevice)
+                port.waitReadable(1);
+            else
+                QThread::usleep(1000);
             continue;
         }
         got += port.read(buf, static_cast<std::size_t>(waiting));
@@ -117,14 +127,25 @@ TerminalResult terminal(bool hex) {
     writer.join();
     r.counted = linkterm::SerialRecvCount().value();
     r.mbps = static_cast<double>(r.counted) / (1024.0 * 1024.0) / s;
+    linkterm::CloseSerialPort(); // shows what was still queued
+    // The area holds the newest data: the stream's last bytes, as text or as hexadecimal pairs.
     auto* area = dynamic_cast<linkterm::AreaText*>(linkterm::Control(1011));
-    const QByteArray p = pattern();
     const QByteArray shown = area->bytes();
-    r.areaIntact = shown.size() == area->textLimit();
-    if (!hex)
-        for (qsizetype i = 0; r.areaIntact && i < shown.size(); i += p.size())
-            r.areaIntact = shown.mid(i, p.size()) == p.left(std::min(p.size(), shown.size() - i));
-    linkterm::CloseSerialPort();
+    const qsizetype tailBytes = hex ? shown.size() / 3 : shown.size();
+    const QByteArray p = pattern();
+    QByteArray tail;
+    for (qsizetype at = kFloodBytes - tailBytes; at < kFloodBytes;) {
+        const qsizetype in = at % p.size();
+        const qsizetype n = std::min(p.size() - in, kFloodBytes - at);
+        tail.append(p.constData() + in, n);
+        at += n;
+    }
+    QByteArray expected;
+    if (hex)
+        linkterm::AppendHexPairs(expected, tail.constData(), tail.size());
+    else
+        expected = tail;
+    r.areaIntact = shown.size() > area->textLimit() / 2 && shown == expected;
     dialog.reset();
     linkterm::ClearDispatch();
     return r;
@@ -142,17 +163,27 @@ int main(int argc, char** argv) {
     platform::setSerialDiscoveryForTesting(
         [] { return std::vector<platform::DiscoveredSerialPort>{}; });
 
-    const double bare = bareReaderMBps();
+    const double sleepingBare = bareReaderMBps(Bare::Pausing);
+    const double bare = bareReaderMBps(Bare::Waiting);
+    const double queryingBare = bareReaderMBps(Bare::WaitingWithQueries);
     const TerminalResult text = terminal(false);
     const TerminalResult hex = terminal(true);
     std::printf("flood of %lld bytes on a pseudo-terminal\n", static_cast<long long>(kFloodBytes));
-    std::printf("bare reader (device layer only): %.1f MB/s\n", bare);
+    std::printf("bare reader (device layer only), pausing 1 ms when empty: %.1f MB/s\n",
+                sleepingBare);
+    std::printf("bare reader (device layer only), waiting on the device when empty: %.1f MB/s\n",
+                bare);
+    std::printf("bare reader as above, asking for the error state before each read as the "
+                "receive loop does: %.1f MB/s\n",
+                queryingBare);
     for (const auto& [name, r] : {std::pair{"text", text}, std::pair{"hex", hex}}) {
         std::printf("terminal, %s display: %.1f MB/s to the counter (%.0f%% of bare), %u of %lld "
-                    "bytes counted, area %s, window at most %lld ms late\n",
+                    "bytes counted (%.0f%% of the querying bare reader), area %s, window at most "
+                    "%lld ms late\n",
                     name, r.mbps, bare > 0 ? 100.0 * r.mbps / bare : 0.0, r.counted,
                     static_cast<long long>(kFloodBytes),
-                    r.areaIntact ? "full and intact" : "NOT intact",
+                    queryingBare > 0 ? 100.0 * r.mbps / queryingBare : 0.0,
+                    r.areaIntact ? "holding the newest data" : "NOT as received",
                     static_cast<long long>(r.worstLateMs));
     }
     return 0;

@@ -121,6 +121,10 @@ public:
 
     // Bytes waiting in the input queue, or -1 when not open.
     int bytesWaiting() const;
+    // Waits at most timeoutMs for bytes to read; returns at once when some wait, and when the
+    // port is being closed. True when there are bytes to read. A hung-up device waits the whole
+    // time (it stays "readable" for ever, so it must not make a reader spin).
+    bool waitReadable(int timeoutMs);
     // Error counters since the last call, and queue state.
     SerialErrorState errorState();
 

@@ -472,6 +472,19 @@ std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
     }
 }
 
+bool SerialPort::waitReadable(int timeoutMs) {
+    std::shared_lock lock(d_->gate);
+    if (d_->fd < 0)
+        return false;
+    const int ready = d_->waitFor(POLLIN, timeoutMs);
+    if (ready > 0 && !(ready & POLLIN)) {
+        pollfd wake{d_->wakeFd, POLLIN, 0};
+        ::poll(&wake, 1, timeoutMs);
+        return false;
+    }
+    return ready > 0;
+}
+
 std::int64_t SerialPort::write(const char* buf, std::size_t len) {
     std::shared_lock lock(d_->gate);
     std::lock_guard one(d_->writeMutex);

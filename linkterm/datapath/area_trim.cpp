@@ -38,4 +38,14 @@ qsizetype TrimCut(const QByteArray& text, qsizetype atLeast, bool hex) {
     return cut;
 }
 
+qsizetype FirstLineStart(const QByteArray& bytes) {
+    const qsizetype lf = bytes.indexOf('\n');
+    if (lf >= 0 && lf < kLongestLineDrop)
+        return lf + 1;
+    qsizetype at = 0;
+    while (at < std::min<qsizetype>(3, bytes.size()) && isContinuationByte(bytes[at]))
+        ++at;
+    return at;
+}
+
 } // namespace linkterm

@@ -18,4 +18,8 @@ inline constexpr qsizetype TrimSlackOf(qsizetype limit) {
 // more than 64 KiB later) is cut inside, at a character (text) or pair (hexadecimal) boundary.
 qsizetype TrimCut(const QByteArray& text, qsizetype atLeast, bool hex);
 
+// Where the first whole line of received bytes starts (after the first LF), or, when none ends
+// within 64 KiB, the first character boundary.
+qsizetype FirstLineStart(const QByteArray& bytes);
+
 } // namespace linkterm

@@ -1,6 +1,7 @@
 #include "linkterm/datapath/receive_delivery.h"
 
 #include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/area_trim.h"
 #include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/capture_seam.h"
 #include "linkterm/datapath/receive_display.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -21,7 +23,7 @@ namespace {
 // is drained by the next pass.
 constexpr qint64 kDrainBudgetNs = 6'000'000;
 // Pieces taken from the queue at a time, so that the budget is checked often enough.
-constexpr qsizetype kDrainPieceBytes = 64 * 1024;
+constexpr qsizetype kDrainPieceBytes = 16 * 1024;
 
 struct ChannelRuntime {
     ReceiveQueue queue{kReceiveQueueBytes};
@@ -36,6 +38,8 @@ ChannelRuntime& runtimeOf(const ReceiveChannel& channel) {
     return channel.areaId == NetReceiveChannel().areaId ? *net : *serial;
 }
 
+enum class DrainEnd { Finished, Emptied, OutOfTime };
+DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish);
 void drainReceived(const ReceiveChannel& channel);
 
 // Travels with a posted drain. When the application deletes the drain without running it (it
@@ -66,32 +70,79 @@ void postDrain(const ReceiveChannel& channel) {
         runtimeOf(channel).queue.abandon();
 }
 
-void showUnlessStopped(const ReceiveChannel& channel, const QByteArray& piece) {
-    if (!IsControlChecked(channel.stopBox))
-        ShowReceived(channel, piece.constData(), piece.size());
+// When more waits than the area keeps, the oldest queued pieces would pass through the area
+// only to be let go again: they go at once (they were counted, and captured when a capture
+// ran), the area lets go of what it held, and the next piece shown starts at a whole line.
+// Returns whether it dropped anything.
+bool dropWhatTheAreaWouldNotKeep(ReceiveQueue& queue, AreaText& area, ZeroMarkList& marks,
+                                 bool hex) {
+    if (queue.dropOldestKeeping(ReceivedBytesKept(area, hex)) == 0)
+        return false;
+    DropAllShown(area, marks);
+    return true;
 }
 
-// Shows queued pieces until the queue is empty (true) or the budget is spent (false).
-bool drainFor(const ReceiveChannel& channel, qint64 budgetNs) {
+// Shows queued pieces until the queue is empty or the budget is spent. Finished: the queue is
+// empty and no drain is pending any more (only with finish); Emptied: empty for now, the drain
+// still pending.
+DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish) {
     ReceiveQueue& queue = runtimeOf(channel).queue;
-    SetAreaShowsHex(channel, IsControlChecked(channel.hexBox));
+    const bool hex = IsControlChecked(channel.hexBox);
+    const bool stopped = IsControlChecked(channel.stopBox);
+    SetAreaShowsHex(channel, hex);
+    auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
+    ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
+    const bool shows = area && marks && !stopped;
     QElapsedTimer clock;
     clock.start();
     bool empty = false;
     while (!empty && clock.nsecsElapsed() < budgetNs) {
+        const bool skipped = shows && dropWhatTheAreaWouldNotKeep(queue, *area, *marks, hex);
         const QByteArray piece = queue.take(kDrainPieceBytes);
-        if (piece.isEmpty())
+        if (piece.isEmpty()) {
+            if (!finish) {
+                ShowCounter(channel.receivedCounter());
+                return DrainEnd::Emptied;
+            }
             empty = queue.finishDrain();
-        else
-            showUnlessStopped(channel, piece);
+            continue;
+        }
+        if (!shows)
+            continue; // stopped display (or no area): counted and dropped
+        const qsizetype from = skipped ? FirstLineStart(piece) : 0;
+        ShowReceivedIn(*area, *marks, hex, piece.constData() + from, piece.size() - from);
     }
     ShowCounter(channel.receivedCounter());
-    return empty;
+    return empty ? DrainEnd::Finished : DrainEnd::OutOfTime;
+}
+
+// A drain that found the queue empty stays pending for a moment and looks again: while data
+// streams in, the receive thread then posts no drain of its own per chunk, and the window wakes
+// about once a millisecond instead of once a chunk.
+void lingerThenDrain(const ReceiveChannel& channel) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        runtimeOf(channel).queue.abandon();
+        return;
+    }
+    QTimer::singleShot(1, Qt::PreciseTimer, app, [guard = AbandonIfNeverRun(channel)] {
+        guard.ran = true;
+        if (drainFor(*guard.channel, kDrainBudgetNs, true) == DrainEnd::OutOfTime)
+            postDrain(*guard.channel);
+    });
 }
 
 void drainReceived(const ReceiveChannel& channel) {
-    if (!drainFor(channel, kDrainBudgetNs))
+    switch (drainFor(channel, kDrainBudgetNs, false)) {
+    case DrainEnd::OutOfTime:
         postDrain(channel); // still pending: the rest follows after the window's other events
+        break;
+    case DrainEnd::Emptied:
+        lingerThenDrain(channel);
+        break;
+    case DrainEnd::Finished:
+        break;
+    }
 }
 
 } // namespace
@@ -135,8 +186,7 @@ void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count
 }
 
 void DrainReceivedNow(const ReceiveChannel& channel) {
-    while (!drainFor(channel, INT64_MAX)) {
-    }
+    drainFor(channel, INT64_MAX, true);
 }
 
 } // namespace linkterm

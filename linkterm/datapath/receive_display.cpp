@@ -40,6 +40,17 @@ qsizetype makeRoom(AreaText& area, ZeroMarkList& marks, bool hex, const char* by
 
 } // namespace
 
+qsizetype ReceivedBytesKept(const AreaText& area, bool hex) {
+    const qsizetype limit = area.textLimit();
+    return (limit - TrimSlackOf(limit)) / (hex ? 3 : 1);
+}
+
+void DropAllShown(AreaText& area, ZeroMarkList& marks) {
+    area.clear();
+    ClearZeroMarks(marks);
+    area.setDroppedOlder(true);
+}
+
 void ShowReceivedIn(AreaText& area, ZeroMarkList& marks, bool hex, const char* bytes,
                     qsizetype count) {
     if (count <= 0)

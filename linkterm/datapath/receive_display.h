@@ -16,4 +16,12 @@ namespace linkterm {
 void ShowReceivedIn(AreaText& area, ZeroMarkList& marks, bool hex, const char* bytes,
                     qsizetype count);
 
+// How many received bytes the area keeps after a trim: what arrives beyond that before it is
+// shown would be let go again at once.
+qsizetype ReceivedBytesKept(const AreaText& area, bool hex);
+
+// Newer data that fills the area by itself follows: the area lets go of everything it holds
+// (and notes it), and the marks go with it.
+void DropAllShown(AreaText& area, ZeroMarkList& marks);
+
 } // namespace linkterm

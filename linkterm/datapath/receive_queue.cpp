@@ -46,6 +46,19 @@ QByteArray ReceiveQueue::take(qsizetype maxBytes) {
     return out;
 }
 
+qsizetype ReceiveQueue::dropOldestKeeping(qsizetype keep) {
+    std::lock_guard lock(mutex_);
+    qsizetype dropped = 0;
+    while (!pieces_.empty() && bytes_ - pieces_.front().size() >= keep) {
+        bytes_ -= pieces_.front().size();
+        dropped += pieces_.front().size();
+        pieces_.pop_front();
+    }
+    if (dropped > 0)
+        room_.notify_all();
+    return dropped;
+}
+
 bool ReceiveQueue::finishDrain() {
     std::lock_guard lock(mutex_);
     if (!pieces_.empty())

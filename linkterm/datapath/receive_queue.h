@@ -28,6 +28,10 @@ public:
     // User-interface thread: takes queued bytes, oldest first, about maxBytes at most (whole
     // pieces as they were queued; consecutive chunks may come joined, which shows the same).
     QByteArray take(qsizetype maxBytes);
+    // User-interface thread: drops the oldest whole pieces for as long as at least keep bytes
+    // stay queued after them (data that would only pass through the area before it is let go
+    // again). Returns the number of bytes dropped.
+    qsizetype dropOldestKeeping(qsizetype keep);
     // User-interface thread, at the end of a drain: returns true when the queue is empty and no
     // drain is pending any more; false when data came meanwhile and the drain must go on.
     bool finishDrain();
@@ -41,7 +45,7 @@ public:
     bool pusherWaiting() const;
 
 private:
-    static constexpr qsizetype kJoinBelow = 64 * 1024;
+    static constexpr qsizetype kJoinBelow = 16 * 1024;
 
     const qsizetype capacity_;
     mutable std::mutex mutex_;

@@ -76,6 +76,7 @@ public:
         const int waiting = std::min(link_.bytesWaiting(), max);
         return waiting > 0 ? link_.read(buffer, waiting) : 0;
     }
+    bool waitForData(unsigned ms) override { return link_.waitForData(static_cast<int>(ms)); }
 
 private:
     SerialLink& link_;

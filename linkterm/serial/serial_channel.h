@@ -25,6 +25,9 @@ public:
     virtual int bytesWaiting() = 0;
     // Reads up to max bytes that are waiting, without waiting for more.
     virtual int read(char* buffer, int max) = 0;
+    // Waits at most ms for bytes to arrive (at once when some wait). False when the link
+    // cannot wait, and its reader pauses instead.
+    virtual bool waitForData(int) { return false; }
     // Writes and returns the bytes taken (0 when none, negative on an error of the device).
     virtual int write(const char* data, int count) = 0;
     // Closes the device at once: a write that waits on another thread gives up, later calls

@@ -19,6 +19,10 @@ public:
     int read(char* buffer, int max) override {
         return max > 0 ? static_cast<int>(port.read(buffer, static_cast<std::size_t>(max))) : 0;
     }
+    bool waitForData(int ms) override {
+        port.waitReadable(ms);
+        return true;
+    }
     int write(const char* data, int count) override {
         return count > 0 ? static_cast<int>(port.write(data, static_cast<std::size_t>(count))) : 0;
     }

@@ -270,6 +270,25 @@ TEST(SerialPortIo, CloseWakesAReaderAndAWriterOnOtherThreads) {
     EXPECT_FALSE(port.isOpen());
 }
 
+TEST(SerialPortIo, WaitReadableReturnsWhenDataComesOrThePortCloses) {
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SerialPort port;
+    ASSERT_EQ(port.open(pty.slavePath()), SerialOpenResult::Ok);
+    EXPECT_FALSE(port.waitReadable(10)); // nothing came
+    auto waiter = std::async(std::launch::async, [&] { return port.waitReadable(600000); });
+    ASSERT_TRUE(pty.write("a"));
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(waiter.get());
+    char buf[4];
+    EXPECT_EQ(port.read(buf, sizeof buf), 1);
+    auto closed = std::async(std::launch::async, [&] { return port.waitReadable(600000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    port.close();
+    ASSERT_EQ(closed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_FALSE(closed.get());
+}
+
 TEST(SerialPortIo, AHangUpIsReportedAsDeviceGone) {
     int master = -1;
     int slave = -1;

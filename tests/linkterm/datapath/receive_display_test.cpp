@@ -79,6 +79,15 @@ TEST(TrimCut, LetsWholeLinesGoOrCutsALongLineAtACharacter) {
             << c.text.left(40).toStdString() << " at least " << c.atLeast;
 }
 
+TEST(FirstLineStart, AfterTheFirstLineBreakOrAtTheFirstCharacter) {
+    EXPECT_EQ(FirstLineStart("ine\r\nnext\n"), 5);
+    EXPECT_EQ(FirstLineStart("\nx"), 1);
+    EXPECT_EQ(FirstLineStart("\xB8\xAD"
+                             "abc"),
+              2); // the tail of a character is no character
+    EXPECT_EQ(FirstLineStart(QByteArray(70 * 1024, 'x') + "\n"), 0);
+}
+
 // Lines "NNN\0...\r\n" with a zero byte in each, numbered from first.
 QByteArray linesWithZeros(int first, int count) {
     QByteArray out;

@@ -58,6 +58,25 @@ TEST(RunReceiveLoop, ReadsAtMost512AndPausesOnlyAfterAnEmptyRead) {
         EXPECT_EQ(max, 512);
 }
 
+TEST(RunReceiveLoop, WaitsOnASourceThatCanWaitInsteadOfPausing) {
+    struct WaitingSource : ScriptedSource {
+        using ScriptedSource::ScriptedSource;
+        bool waitForData(unsigned ms) override {
+            waits.push_back(ms);
+            return true;
+        }
+        std::vector<unsigned> waits;
+    };
+    std::atomic<bool> running{true};
+    WaitingSource source({QByteArray("a"), QByteArray(), QByteArray("b")}, running);
+    std::vector<int> chunks;
+    RunReceiveLoop(
+        source, running, 512, [&](const char*, int n) { chunks.push_back(n); },
+        [](unsigned) { ADD_FAILURE() << "paused"; });
+    EXPECT_EQ(chunks, (std::vector<int>{1, 1}));
+    EXPECT_EQ(source.waits, (std::vector<unsigned>{1, 1}));
+}
+
 TEST(RunReceiveLoop, DoesNotReadOnceTheFlagIsClear) {
     std::atomic<bool> running{false};
     ScriptedSource source({QByteArray("never")}, running);

@@ -221,9 +221,8 @@ TEST_F(SerialChannelTest, AFullQueueHoldsTheReceiveThreadBackAndLosesNothing) {
 
     ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == data.size(); }, 60000));
     writer.join();
-    // The counter runs ahead of the display by what is still queued.
-    ASSERT_TRUE(waitFor(
-        [&] { return counter(1074) == QString::number(data.size()) && queue.queuedBytes() == 0; }));
+    click(1009); // the close shows whatever was still queued
+    EXPECT_EQ(counter(1074), QString::number(data.size()));
     // The area kept the newest lines, from a whole line on.
     const QByteArray shown = receiveArea().bytes();
     ASSERT_GT(shown.size(), receiveArea().textLimit() / 2);
