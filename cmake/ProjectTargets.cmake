@@ -40,8 +40,86 @@ function(tq_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # Each test carries its executable's name as label, so that a run can pick executables
+    # (ctest -L); scripts/test runs the ThreadSanitizer build that way.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                   LABELS ${name}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+include(GNUInstallDirs)
+
+# Files the build makes for the installed kit (compressed manual pages, icons, metainfo) go
+# under one folder of the build tree, laid out as they are installed.
+set(TQ_DATA_DIR ${PROJECT_BINARY_DIR}/share)
+# The one release date that the metainfo and the package's change log name.
+set(TQ_RELEASE_DATE 2026-12-30)
+
+# tq_icon_renderer(NAME SOURCES file... DEPS target...)
+# A build step's program that draws a program's icon (see tq_install_program); with Qt's SVG
+# module it also draws the scalable icon.
+function(tq_icon_renderer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    tq_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+    if(TARGET Qt6::Svg)
+        target_link_libraries(${name} PRIVATE Qt6::Svg)
+        target_compile_definitions(${name} PRIVATE TQ_HAVE_QT_SVG=1)
+    endif()
+endfunction()
+
+# tq_install_program(TARGET [MAN page.N ...] [DESKTOP_ID id ICON_RENDERER target])
+# Installs a program into bin/ and its manual pages, compressed as Debian ships them, into
+# man/manN/. A window program also names its desktop id: resources/TARGET/<id>.desktop and
+# resources/TARGET/<id>.metainfo.xml.in are installed as its desktop entry and AppStream
+# metainfo, and ICON_RENDERER (made with tq_icon_renderer) draws its icon into the hicolor theme
+# at 48, 128 and 256 pixels, and as SVG when Qt's SVG module is there.
+function(tq_install_program target)
+    cmake_parse_arguments(ARG "" "DESKTOP_ID;ICON_RENDERER" "MAN" ${ARGN})
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(outputs)
+    foreach(page ${ARG_MAN})
+        get_filename_component(name ${page} NAME)
+        string(REGEX REPLACE ".*\\.([1-9])$" "\\1" section ${name})
+        set(gz ${TQ_DATA_DIR}/man/man${section}/${name}.gz)
+        add_custom_command(OUTPUT ${gz}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${TQ_DATA_DIR}/man/man${section}
+            COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip ${page} ${gz}
+            DEPENDS ${page} VERBATIM)
+        list(APPEND outputs ${gz})
+        install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    endforeach()
+    if(ARG_DESKTOP_ID)
+        set(id ${ARG_DESKTOP_ID})
+        set(res ${PROJECT_SOURCE_DIR}/resources/${target})
+        set(desktop ${TQ_DATA_DIR}/applications/${id}.desktop)
+        set(metainfo ${TQ_DATA_DIR}/metainfo/${id}.metainfo.xml)
+        configure_file(${res}/${id}.desktop ${desktop} COPYONLY)
+        configure_file(${res}/${id}.metainfo.xml.in ${metainfo} @ONLY)
+        install(FILES ${desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+        set(icons ${TQ_DATA_DIR}/icons/${target})
+        set(icon_files)
+        set(kinds 48 128 256)
+        foreach(size ${kinds})
+            list(APPEND icon_files ${icons}/${size}x${size}/apps/${id}.png)
+        endforeach()
+        if(TARGET Qt6::Svg)
+            list(APPEND kinds svg)
+            list(APPEND icon_files ${icons}/scalable/apps/${id}.svg)
+        endif()
+        # The renderer paints with Qt's offscreen platform; fonts and graphics libraries of the
+        # system leak a little at exit, which is not the build's concern.
+        add_custom_command(OUTPUT ${icon_files}
+            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+                    $<TARGET_FILE:${ARG_ICON_RENDERER}> ${icons} ${id} ${kinds}
+            DEPENDS ${ARG_ICON_RENDERER}
+            COMMENT "Drawing the icons of ${target}" VERBATIM)
+        list(APPEND outputs ${icon_files})
+        install(DIRECTORY ${icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+    endif()
+    if(outputs)
+        add_custom_target(${target}_install_data ALL DEPENDS ${outputs})
+    endif()
 endfunction()

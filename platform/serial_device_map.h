@@ -9,7 +9,9 @@
 // simulator) can put any device path under a COM name by editing the file. Devices that are
 // absent are not listed; malformed lines are skipped.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +27,17 @@ struct SerialDevice {
 
 // The path of the map file.
 QString serialDeviceMapFile();
+
+// One line of the map file as the map reads it: "COM<n>=<absolute path>", spaces allowed
+// around the parts and "com" in any case, n from 1 to kMaxComNumber. nullopt for a line that
+// the map skips (and keeps in the file as it is).
+struct SerialDeviceMapLine {
+    int comNumber = 0;
+    QString path;
+};
+std::optional<SerialDeviceMapLine> parseSerialDeviceMapLine(const QString& line);
+// The map file's text as the lines that a rewrite puts back.
+QStringList serialDeviceMapLines(const QByteArray& fileText);
 
 // Present devices in ascending COM order, after adding newly discovered hardware to the map.
 // nullopt when the map exists but cannot be read or written.

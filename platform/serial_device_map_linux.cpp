@@ -73,17 +73,11 @@ struct MapFile {
     std::vector<MapEntry> entries; // first line of each COM number only
 };
 
-// A line "COM<n>=<absolute path>", spaces allowed around the parts and "com" in any case.
 std::optional<std::pair<int, QString>> parseLine(const QString& raw) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*[Cc][Oo][Mm]([0-9]{1,3})\\s*=\\s*(/.*?)\\s*$"));
-    const auto m = re.match(raw);
-    if (!m.hasMatch())
+    const auto entry = parseSerialDeviceMapLine(raw);
+    if (!entry)
         return std::nullopt;
-    const int n = m.captured(1).toInt();
-    if (n < 1 || n > kMaxComNumber)
-        return std::nullopt;
-    return std::make_pair(n, m.captured(2));
+    return std::make_pair(entry->comNumber, entry->path);
 }
 
 void parseEntries(MapFile& map) {
@@ -104,10 +98,7 @@ std::optional<MapFile> readMap() {
     map.existed = true;
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QString text = QString::fromUtf8(f.readAll());
-    map.lines = text.split(QLatin1Char('\n'));
-    if (!map.lines.isEmpty() && map.lines.last().isEmpty())
-        map.lines.removeLast();
+    map.lines = serialDeviceMapLines(f.readAll());
     parseEntries(map);
     return map;
 }
@@ -198,6 +189,25 @@ std::set<int> linesOf(const MapFile& map, int com) {
 }
 
 } // namespace
+
+std::optional<SerialDeviceMapLine> parseSerialDeviceMapLine(const QString& line) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*[Cc][Oo][Mm]([0-9]{1,3})\\s*=\\s*(/.*?)\\s*$"));
+    const auto m = re.match(line);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int n = m.captured(1).toInt();
+    if (n < 1 || n > kMaxComNumber)
+        return std::nullopt;
+    return SerialDeviceMapLine{n, m.captured(2)};
+}
+
+QStringList serialDeviceMapLines(const QByteArray& fileText) {
+    QStringList lines = QString::fromUtf8(fileText).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 QString serialDeviceMapFile() {
     return QDir(configFolder()).filePath(QStringLiteral("serial-ports.conf"));

@@ -8,6 +8,7 @@
 #include "linkterm/shell/controls.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
 
 #include <QComboBox>
@@ -160,7 +161,8 @@ void OpenSerialPort(CaptureSlot&) {
     }
     SerialOpenResult opened = OpenSerialDevice(*path, *choice);
     if (opened.outcome == SerialOpenOutcome::Unavailable) {
-        warn(QStringLiteral("串口不存在或者被占用！"));
+        // A Linux user outside the device's group is told which group to join.
+        warn(platform::withSerialAccessHint(QStringLiteral("串口不存在或者被占用！"), *path));
         return;
     }
     if (opened.outcome == SerialOpenOutcome::Refused) {

@@ -38,16 +38,23 @@ void drawScreen(QPainter& p, const QRectF& r) {
 
 } // namespace
 
+void PaintIconPicture(QPainter& p, int size) {
+    drawScreen(p, QRectF(0, size * 0.1, size, size * 0.8));
+}
+
+QImage IconPicture(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    PaintIconPicture(p, size);
+    p.end();
+    return image;
+}
+
 QIcon WindowIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        drawScreen(p, QRectF(0, size * 0.1, size, size * 0.8));
-        p.end();
-        icon.addPixmap(pm);
-    }
+    for (int size : {16, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(IconPicture(size)));
     return icon;
 }
 

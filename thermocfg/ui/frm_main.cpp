@@ -1,6 +1,8 @@
 #include "thermocfg/ui/frm_main.h"
 
 #include "platform/message_box.h"
+#include "platform/serial_access.h"
+#include "platform/serial_device_map.h"
 #include "thermocfg/link/hex_codec.h"
 #include "thermocfg/module/decoder.h"
 #include "thermocfg/module/lists.h"
@@ -81,7 +83,12 @@ void frmMain::Load() {
 
     std::vector<std::int32_t> ports;
     if (oComm->GetComPortList(ports) == 0 || ports.empty()) {
-        platform::showMessageBox(this, QStringLiteral("未发现串口!"), QStringLiteral("警告"),
+        // Ports the user may not open are not found; a Linux user outside their group is told
+        // which group to join.
+        QString text = QStringLiteral("未发现串口!");
+        if (const QString hint = platform::serialAccessHintForMappedDevices(); !hint.isEmpty())
+            text += QStringLiteral("\n\n") + hint;
+        platform::showMessageBox(this, text, QStringLiteral("警告"),
                                  platform::MsgIcon::Information);
     } else {
         ComboPort->clear();
@@ -148,8 +155,12 @@ void frmMain::SendRequest(const std::string& requestText) {
             AppendMonitor(QStringLiteral("发送: ") + kLineBreak +
                           QString::fromStdString(GetHEXString(*frame)));
     } else {
-        platform::showMessageBox(this, QStringLiteral("串口未打开!"), kProgramTitle,
-                                 platform::MsgIcon::Information);
+        // An Open that the permissions refused left the port closed without a word.
+        const auto path = platform::serialDevicePath(ComboPort->currentText().mid(3).toInt());
+        platform::showMessageBox(
+            this,
+            platform::withSerialAccessHint(QStringLiteral("串口未打开!"), path.value_or(QString())),
+            kProgramTitle, platform::MsgIcon::Information);
     }
 }
 

@@ -9,6 +9,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(thermocfg::kAppName);
+    // Ties the window to its desktop entry (its name and icon in the desktop's task list).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.thermocfg"));
     thermocfg::StartUp();
     return QApplication::exec();
 }

@@ -10,9 +10,26 @@ namespace thermocfg {
 
 namespace {
 
+// A line of the type plate, centred at the top of box. As outlines, the text keeps its place
+// and shape in an SVG file, whatever fonts the program that shows the file has.
+void DrawPlateLine(QPainter& p, const QRectF& box, const QFont& font, const QString& text,
+                   bool asOutlines) {
+    if (!asOutlines) {
+        p.setFont(font);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
+        return;
+    }
+    const QFontMetricsF metrics(font);
+    QPainterPath outline;
+    outline.addText(QPointF(box.center().x() - metrics.horizontalAdvance(text) / 2,
+                            box.top() + metrics.ascent()),
+                    font, text);
+    p.fillPath(outline, p.pen().color());
+}
+
 // The module seen from the front: a DIN-rail housing with two screw-terminal rows, the
 // status lamps and the type plate.
-void DrawModule(QPainter& p, const QRectF& body) {
+void DrawModule(QPainter& p, const QRectF& body, bool textAsOutlines = false) {
     p.setPen(QPen(QColor(40, 48, 60), 2));
     QLinearGradient shell(body.topLeft(), body.bottomRight());
     shell.setColorAt(0, QColor(236, 239, 243));
@@ -43,15 +60,12 @@ void DrawModule(QPainter& p, const QRectF& body) {
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(plate, 6, 6);
     p.setPen(Qt::white);
-    p.setFont(SongFont(26, true));
-    p.drawText(plate.adjusted(0, 14, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("TQ4802"));
-    p.setFont(SongFont(12));
-    p.drawText(plate.adjusted(0, 70, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("温度变送模块"));
-    p.setFont(SongFont(9));
-    p.drawText(plate.adjusted(0, 104, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("4×AI  4×DI  RS-485"));
+    DrawPlateLine(p, plate.adjusted(0, 14, 0, 0), SongFont(26, true), QStringLiteral("TQ4802"),
+                  textAsOutlines);
+    DrawPlateLine(p, plate.adjusted(0, 70, 0, 0), SongFont(12), QStringLiteral("温度变送模块"),
+                  textAsOutlines);
+    DrawPlateLine(p, plate.adjusted(0, 104, 0, 0), SongFont(9),
+                  QStringLiteral("4×AI  4×DI  RS-485"), textAsOutlines);
 
     // Lamps: power, run, communication.
     const QColor lamps[] = {QColor(230, 40, 40), QColor(60, 200, 80), QColor(250, 180, 30)};
@@ -80,6 +94,29 @@ void DrawCurve(QPainter& p, const QRectF& area) {
 }
 
 } // namespace
+
+void PaintModuleIcon(QPainter& p, int size) {
+    // The module is drawn at the splash's scale and shrunk as a whole, so that its plate,
+    // screws and lamps keep their proportions at every icon size.
+    const QRectF body(0, 0, 250, 400);
+    const double margin = 4;
+    const double scale = size / (body.height() + 2 * margin);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate((size - body.width() * scale) / 2, margin * scale);
+    p.scale(scale, scale);
+    DrawModule(p, body, true);
+    p.restore();
+}
+
+QImage DrawModuleIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    PaintModuleIcon(p, size);
+    p.end();
+    return image;
+}
 
 QPixmap DrawSplashPicture() {
     QPixmap picture(kSplashPictureWidth, kSplashPictureHeight);

@@ -1,6 +1,8 @@
 // Listing, opening and closing the serial port from the dialog, through a real pseudo-terminal.
 
+#include "platform/serial_access.h"
 #include "serial_fixture.h"
+#include "tests/support/fixtures/denied_device.h"
 
 #include "platform/serial_port.h"
 
@@ -164,6 +166,21 @@ TEST_F(SerialChannelTest, APortHeldByAnotherOpenerOrGoneIsRefused) {
         EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
         EXPECT_EQ(box.owner, MainDialog());
     }
+}
+
+TEST_F(SerialChannelTest, APortTheUserMayNotOpenAddsTheGroupHint) {
+    testsupport::DeniedDevice denied(pty.slavePath());
+    if (!denied.skipReason().isEmpty())
+        GTEST_SKIP() << denied.skipReason().toStdString();
+    click(1009);
+    EXPECT_FALSE(SerialPortIsOpen());
+    EXPECT_EQ(GetControlText(1009), "打开");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const QString hint = platform::serialAccessHint(pty.slavePath());
+    EXPECT_TRUE(hint.contains(denied.group())) << hint.toStdString();
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("串口不存在或者被占用！\n\n") + hint);
+    EXPECT_EQ(boxes.shown()[0].title, "提示");
+    EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Warning);
 }
 
 TEST_F(SerialChannelTest, RefusedSettingsCloseTheDeviceAgain) {

@@ -2,8 +2,10 @@
 // pseudo-terminals registered in the serial device map; the test plays the module.
 
 #include "platform/message_box.h"
+#include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
 #include "platform/settings_store.h"
+#include "tests/support/fixtures/denied_device.h"
 #include "tests/support/fixtures/pty_pair.h"
 #include "tests/thermocfg/ui/support/allowed_ports_library.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
@@ -136,6 +138,38 @@ TEST_F(MainWindowPortTest, NoPortFoundWarnsAndOpenDoesNothing) {
     Press(*window, QStringLiteral("cmdOpenPort"));
     EXPECT_FALSE(window->comm()->PortOpen());
     EXPECT_EQ(Stored(QStringLiteral("ComPort")), QStringLiteral("absent"));
+}
+
+// A Linux user outside the group of the only port finds no port; the message says which group
+// to join, and so does the closed-port message after an Open that the permissions refused.
+TEST_F(MainWindowPortTest, APortTheUserMayNotOpenAddsTheGroupHint) {
+    testsupport::PtyPair& com3 = Port(3);
+    auto denied = std::make_unique<testsupport::DeniedDevice>(com3.slavePath());
+    if (!denied->skipReason().isEmpty())
+        GTEST_SKIP() << denied->skipReason().toStdString();
+    const QString hint = platform::serialAccessHint(com3.slavePath());
+    ASSERT_TRUE(hint.contains(denied->group()));
+
+    Window();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("未发现串口!\n\n") + hint);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("警告"));
+    EXPECT_EQ(List("ComboPort")->count(), 0);
+
+    // Allowed at load, refused at Open.
+    denied.reset();
+    window.reset();
+    boxes.clear();
+    Window();
+    ASSERT_TRUE(boxes.shown().empty());
+    denied = std::make_unique<testsupport::DeniedDevice>(com3.slavePath());
+    OpenAt(QStringLiteral("COM3"), QStringLiteral("9600"));
+    EXPECT_FALSE(window->comm()->PortOpen());
+    EXPECT_TRUE(boxes.shown().empty()) << "a refused Open says nothing";
+    Press(*window, QStringLiteral("Command25"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("串口未打开!\n\n") + hint);
+    EXPECT_EQ(boxes.shown()[0].icon, platform::MsgIcon::Information);
 }
 
 TEST_F(MainWindowPortTest, OpenAndCloseSetTheEnabledStatesAndStoreThePositions) {

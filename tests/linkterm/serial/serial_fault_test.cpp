@@ -1,0 +1,133 @@
+// Faults of the field on the serial side, through the window as the user meets them: the far
+// side goes away (an adapter unplugged) while data floods in or while a periodic send runs,
+// and a thousand open and close cycles.
+
+#include "serial_fixture.h"
+#include "tests/support/fixtures/process_resources.h"
+
+#include <atomic>
+#include <thread>
+
+namespace serialtest {
+namespace {
+
+using namespace linkterm;
+
+// Serves the window for about a second, as a user's window keeps running, and returns how
+// busy the busiest other thread was meanwhile.
+double BusiestThreadWhileTheWindowRuns() {
+    return testsupport::BusiestOtherThreadShare([] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+    });
+}
+
+struct SerialFaultTest : SerialChannelTest {
+    // The adapter comes back: a new device under the same name.
+    testsupport::PtyPair back;
+    void plugBackIn() {
+        ASSERT_TRUE(back.ok());
+        platform::unregisterSerialDevice(3);
+        ASSERT_EQ(platform::registerSerialDevice(back.slavePath(), 3), 3);
+    }
+};
+
+TEST_F(SerialFaultTest, UnplugDuringAFloodLeavesNoSpinningThreadAndThePortOpensAgain) {
+    openPort();
+    std::atomic<bool> unplug{false};
+    std::thread adapter([&] {
+        const QByteArray chunk(300, 'f');
+        while (!unplug.load())
+            if (::write(pty.masterFd(), chunk.constData(), chunk.size()) <= 0)
+                QThread::usleep(200);
+        pty.hangUp(); // in the middle of the flood
+    });
+    ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() > 3000; }));
+    unplug.store(true);
+    adapter.join();
+
+    EXPECT_LT(BusiestThreadWhileTheWindowRuns(), 0.5) << "a thread spins on the dead device";
+    const std::uint32_t atUnplug = SerialRecvCount().value();
+    EXPECT_GT(atUnplug, 3000u);
+    EXPECT_EQ(counter(1074), QString::number(atUnplug));
+    EXPECT_TRUE(boxes.shown().empty());
+
+    click(1009);
+    EXPECT_FALSE(SerialPortIsOpen());
+    EXPECT_EQ(GetControlText(1009), "打开");
+    EXPECT_EQ(SerialRecvCount().value(), atUnplug) << "the counters stay";
+
+    plugBackIn();
+    openPort();
+    ASSERT_TRUE(back.write("more"));
+    EXPECT_TRUE(waitFor([&] { return receiveArea().bytes().endsWith("more"); }));
+    EXPECT_EQ(SerialRecvCount().value(), atUnplug + 4);
+}
+
+TEST_F(SerialFaultTest, UnplugDuringAPeriodicSendLeavesNoSpinningThreadAndThePortOpensAgain) {
+    openPort();
+    SetControlText(1006, QStringLiteral("ping"));
+    SetControlText(1051, QStringLiteral("20"));
+    click(1067); // "循环发送"
+    click(1023);
+    ASSERT_EQ(sent(8), "pingping");
+    pty.hangUp();
+
+    EXPECT_LT(BusiestThreadWhileTheWindowRuns(), 0.5) << "a thread spins on the dead device";
+    const std::uint32_t atUnplug = SerialSentCount().value();
+    EXPECT_GE(atUnplug, 8u);
+    for (const QString& text : boxes.texts())
+        EXPECT_EQ(text, "发送数据失败!\n"); // the sender says why each period fails
+    EXPECT_EQ(counter(1077), QString::number(atUnplug)) << "nothing counted that was not sent";
+
+    click(1023); // stop
+    EXPECT_FALSE(SerialSending());
+    click(1009);
+    EXPECT_FALSE(SerialPortIsOpen());
+    EXPECT_EQ(SerialSentCount().value(), atUnplug);
+
+    plugBackIn();
+    openPort();
+    boxes.clear();
+    click(1023);
+    QByteArray arrived;
+    EXPECT_TRUE(waitFor([&] {
+        arrived.append(back.readAvailable(0));
+        return arrived.size() >= 8;
+    }));
+    EXPECT_TRUE(arrived.startsWith("pingping"));
+    click(1023);
+    EXPECT_GT(SerialSentCount().value(), atUnplug);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(SerialFaultTest, AThousandOpenAndCloseCyclesLeaveDescriptorsAndThreadsAsTheyWere) {
+    openPort(); // the first open sets up what lives for the run
+    click(1009);
+    // The cycles run with the window hidden: painting a shown window starts threads of Qt's
+    // own image pool, which come and go by themselves.
+    dialog->hide();
+    const int descriptors = testsupport::OpenFileDescriptorCount();
+    const int threads = testsupport::ThreadCount();
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        click(1009);
+        ASSERT_TRUE(SerialPortIsOpen()) << "cycle " << cycle;
+        if (cycle % 250 == 0) { // the port works in the middle of it all
+            const std::uint32_t before = SerialRecvCount().value();
+            ASSERT_TRUE(pty.write("x"));
+            ASSERT_TRUE(waitFor([&] { return SerialRecvCount().value() == before + 1; }));
+        }
+        click(1009);
+        ASSERT_FALSE(SerialPortIsOpen()) << "cycle " << cycle;
+    }
+    EXPECT_EQ(testsupport::OpenFileDescriptorCount(), descriptors);
+    EXPECT_EQ(testsupport::ThreadCount(), threads);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+} // namespace
+} // namespace serialtest
