@@ -477,7 +477,9 @@ bool SerialPort::waitReadable(int timeoutMs) {
     if (d_->fd < 0)
         return false;
     const int ready = d_->waitFor(POLLIN, timeoutMs);
-    if (ready > 0 && !(ready & POLLIN)) {
+    // A hung-up device reports POLLHUP, on some drivers with POLLIN although nothing is left to
+    // read.
+    if (ready > 0 && (!(ready & POLLIN) || (ready & (POLLHUP | POLLERR)))) {
         pollfd wake{d_->wakeFd, POLLIN, 0};
         ::poll(&wake, 1, timeoutMs);
         return false;
