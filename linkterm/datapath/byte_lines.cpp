@@ -56,6 +56,10 @@ bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph,
             return false;
         glyph = s.state == SequenceState::Complete ? characterGlyph(s.codePoint, s.bytes)
                                                    : mark(0xFFFD);
+        // Every two-byte character takes two cells, as GBK text has always been laid out (℃, ①,
+        // α and the box-drawing lines are full-width in the fonts that show GBK).
+        if (glyph.kind == Glyph::Kind::Char && glyph.bytes == 2)
+            glyph.cells = 2;
         return true;
     }
     int length = 0;

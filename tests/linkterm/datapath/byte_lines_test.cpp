@@ -88,8 +88,14 @@ TEST(DecodeGlyph, Gb18030ShowsItsCharactersAndMarksBytesThatStartNone) {
          {QByteArray("\xCE"), QByteArray("\x95\x32"), QByteArray("\x95\x32\x82")})
         EXPECT_FALSE(decodeGlyph(cut.constData(), cut.size(), 0, g, TextEncoding::Gb18030))
             << cut.toHex().constData();
-    ASSERT_TRUE(decodeGlyph("\xCE\xC2", 2, 0, g, TextEncoding::Gb18030));
-    EXPECT_EQ(g.cells, 2);
+    // Two-byte characters are full-width, ℃ included; a four-byte one as its character is.
+    for (const QByteArray& wide :
+         {QByteArray("\xCE\xC2"), QByteArray("\xA1\xE6"), QByteArray("\x95\x32\x82\x36")}) {
+        ASSERT_TRUE(decodeGlyph(wide.constData(), wide.size(), 0, g, TextEncoding::Gb18030));
+        EXPECT_EQ(g.cells, 2) << wide.toHex().constData();
+    }
+    ASSERT_TRUE(decodeGlyph("\x81\x30\x86\x30", 4, 0, g, TextEncoding::Gb18030)); // U+00B8
+    EXPECT_EQ(g.cells, 1);
 }
 
 // Every character that the C library puts into GB18030 reads back as itself: the rows that are
