@@ -62,11 +62,7 @@ set(TQ_RELEASE_DATE 2026-12-30)
 # module it also draws the scalable icon.
 function(tq_icon_renderer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    tq_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
-    if(TARGET Qt6::Svg)
-        target_link_libraries(${name} PRIVATE Qt6::Svg)
-        target_compile_definitions(${name} PRIVATE TQ_HAVE_QT_SVG=1)
-    endif()
+    tq_executable(${name} SOURCES ${ARG_SOURCES} DEPS icon_render ${ARG_DEPS})
 endfunction()
 
 # tq_install_program(TARGET [MAN page.N ...] [DESKTOP_ID id ICON_RENDERER target])

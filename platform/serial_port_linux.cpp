@@ -477,9 +477,9 @@ bool SerialPort::waitReadable(int timeoutMs) {
     if (d_->fd < 0)
         return false;
     const int ready = d_->waitFor(POLLIN, timeoutMs);
-    // A hung-up device reports POLLHUP, on some drivers with POLLIN although nothing is left to
-    // read.
-    if (ready > 0 && (!(ready & POLLIN) || (ready & (POLLHUP | POLLERR)))) {
+    // A hung-up terminal polls readable (with POLLHUP) for ever; the caller has just found
+    // nothing to read, so it waits out the time instead.
+    if (ready > 0 && (ready & (POLLHUP | POLLERR | POLLNVAL))) {
         pollfd wake{d_->wakeFd, POLLIN, 0};
         ::poll(&wake, 1, timeoutMs);
         return false;
