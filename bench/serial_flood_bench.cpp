@@ -173,8 +173,7 @@ int main(int argc, char** argv) {
                 sleepingBare);
     std::printf("bare reader (device layer only), waiting on the device when empty: %.1f MB/s\n",
                 bare);
-    std::printf("bare reader as above, asking for the error state before each read as the "
-                "receive loop does: %.1f MB/s\n",
+    std::printf("bare reader as above, asking for the error state before each read: %.1f MB/s\n",
                 queryingBare);
     for (const auto& [name, r] : {std::pair{"text", text}, std::pair{"hex", hex}}) {
         std::printf("terminal, %s display: %.1f MB/s to the counter (%.0f%% of bare), %u of %lld "

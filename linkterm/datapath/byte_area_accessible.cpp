@@ -106,7 +106,7 @@ private:
             }
             const QByteArray& bytes = a->lines().bytes();
             cache_.text.reserve(cache_.text.size() + bytes.size());
-            AppendShownText(cache_.text, bytes, 0, bytes.size(), &cache_.byteAt);
+            AppendShownText(cache_.text, bytes, 0, bytes.size(), &cache_.byteAt, a->encoding());
         }
         return cache_;
     }

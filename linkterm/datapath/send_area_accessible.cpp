@@ -90,7 +90,7 @@ public:
     void replaceText(int start, int end, const QString& text) override {
         const AreaDisplayText& s = shown();
         area()->replaceRange(byteAt(s, start), byteAt(s, std::max(start, end)),
-                             TextToAreaBytes(text));
+                             TextToAreaBytes(text, area()->encoding()));
     }
 
 private:
