@@ -14,6 +14,7 @@
 //
 // bench_receive_window [--repeat N] [--gtkterm PROGRAM --shim LIBRARY]
 
+#include "bench/terminal_on_pty.h"
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/byte_area.h"
 #include "linkterm/datapath/byte_counter.h"
@@ -131,13 +132,7 @@ TerminalRun runTerminal(const QByteArray& flood, bool hex,
                         int encodingItem = linkterm::kUtf8MenuItem) {
     TerminalRun r;
     testsupport::PtyPair pty;
-    QFile::remove(platform::serialDeviceMapFile());
-    platform::registerSerialDevice(pty.slavePath(), 3);
-    linkterm::ClearDispatch();
-    linkterm::RegisterShellCommands();
-    linkterm::RegisterSerialChannel();
-    auto dialog = linkterm::CreateMainDialog();
-    dialog->show();
+    auto dialog = bench::OpenTerminalOnCom3(pty);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 500)

@@ -3,17 +3,15 @@
 // must give the same rows as an index of the same bytes built in one go, and its rows must tile
 // the text in order.
 
+#include "fuzz/require.h"
 #include "linkterm/datapath/byte_lines.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+using fuzzing::Require;
 
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
+namespace {
 
 linkterm::TextEncoding encodingOf(std::uint8_t bit) {
     return bit ? linkterm::TextEncoding::Gb18030 : linkterm::TextEncoding::Utf8;

@@ -1,11 +1,11 @@
 #include "linkterm/datapath/byte_area.h"
 
+#include "linkterm/datapath/area_view.h"
 #include "linkterm/datapath/byte_area_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,17 +28,9 @@ bool isMarkGlyph(const Glyph& g) {
 
 ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
     InstallByteAreaAccessibility();
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    setFont(font);
-    const QFontMetrics fm(font);
-    cellWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
-    rowHeight_ = std::max(1, fm.height());
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAutoFillBackground(true);
-    viewport()->setBackgroundRole(QPalette::Base);
+    const AreaCell cell = SetUpAreaView(this);
+    cellWidth_ = cell.width;
+    rowHeight_ = cell.height;
     frameTimer_.setSingleShot(true);
     connect(&frameTimer_, &QTimer::timeout, this, &ByteArea::showFrame);
 }

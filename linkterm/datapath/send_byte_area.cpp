@@ -1,12 +1,12 @@
 #include "linkterm/datapath/send_byte_area.h"
 
+#include "linkterm/datapath/area_view.h"
 #include "linkterm/datapath/send_area_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,19 +32,11 @@ bool isSpaceByte(char c) {
 SendByteArea::SendByteArea(ZeroMarkList* marks, QWidget* parent)
     : QAbstractScrollArea(parent), marks_(marks) {
     InstallSendAreaAccessibility();
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    setFont(font);
-    const QFontMetrics fm(font);
-    cellWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
-    rowHeight_ = std::max(1, fm.height());
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
+    const AreaCell cell = SetUpAreaView(this);
+    cellWidth_ = cell.width;
+    rowHeight_ = cell.height;
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setAutoFillBackground(true);
-    viewport()->setBackgroundRole(QPalette::Base);
 }
 
 QEvent::Type SendByteArea::pasteRequestType() {
