@@ -14,11 +14,13 @@
 //
 // bench_receive_window [--repeat N] [--gtkterm PROGRAM --shim LIBRARY]
 
+#include "bench/terminal_on_pty.h"
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/byte_area.h"
 #include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/datapath/receive_delivery.h"
+#include "linkterm/datapath/text_encoding.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"
 #include "linkterm/shell/controls.h"
@@ -49,6 +51,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -62,6 +65,15 @@ QByteArray textFlood() {
                " 2026-12-30 07:40:00.123 CH1=23.4 CH2=23.6 CH3=-2048 DI=0101 ok\r\n";
     out.truncate(1024 * 1024);
     return out;
+}
+
+// Lines of a device that prints Chinese, a little over 1 MiB in UTF-8, in the given encoding.
+QByteArray chineseFlood(linkterm::TextEncoding encoding) {
+    QString text;
+    for (int i = 0; text.size() < 560 * 1024; ++i)
+        text += QStringLiteral("%1 通道1 温度=23.4℃ 通道2 温度=23.6℃ 状态：正常 报警：无\r\n")
+                    .arg(i, 6, 10, QLatin1Char('0'));
+    return linkterm::encodeText(text, encoding);
 }
 
 QByteArray randomFlood() {
@@ -116,21 +128,17 @@ struct PaintWatch : QObject {
     }
 };
 
-TerminalRun runTerminal(const QByteArray& flood, bool hex) {
+TerminalRun runTerminal(const QByteArray& flood, bool hex,
+                        int encodingItem = linkterm::kUtf8MenuItem) {
     TerminalRun r;
     testsupport::PtyPair pty;
-    QFile::remove(platform::serialDeviceMapFile());
-    platform::registerSerialDevice(pty.slavePath(), 3);
-    linkterm::ClearDispatch();
-    linkterm::RegisterShellCommands();
-    linkterm::RegisterSerialChannel();
-    auto dialog = linkterm::CreateMainDialog();
-    dialog->show();
+    auto dialog = bench::OpenTerminalOnCom3(pty);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 500)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     linkterm::ResetSerialCounters();
+    linkterm::MainDialogProc(encodingItem, linkterm::kBnClicked);
     if (hex) {
         linkterm::SetControlChecked(1056, true);
         linkterm::MainDialogProc(1056, linkterm::kBnClicked);
@@ -376,6 +384,28 @@ int main(int argc, char** argv) {
                                                          {"3 MiB random", randomFlood()}};
     std::printf("%-14s %-22s %12s %12s %28s\n", "flood", "reader", "shown (ms)", "consumed (ms)",
                 "window late p50/p99/max (ms)");
+    // The same Chinese lines as UTF-8 and as GB18030 (fewer bytes), each shown as text in its
+    // encoding: the time to show the same text.
+    for (const auto& [reader, item, encoding] :
+         {std::tuple{"linkterm, UTF-8", linkterm::kUtf8MenuItem, linkterm::TextEncoding::Utf8},
+          std::tuple{"linkterm, GB18030", linkterm::kGb18030MenuItem,
+                     linkterm::TextEncoding::Gb18030}}) {
+        const QByteArray flood = chineseFlood(encoding);
+        std::vector<double> shown, consumed, late;
+        bool intact = true;
+        runTerminal(flood, false, item);
+        for (int i = 0; i < repeat; ++i) {
+            const TerminalRun r = runTerminal(flood, false, item);
+            shown.push_back(r.shownMs);
+            consumed.push_back(r.consumedMs);
+            late.insert(late.end(), r.lateMs.begin(), r.lateMs.end());
+            intact = intact && r.intact;
+        }
+        std::printf("%-14s %-22s %12.1f %12.1f %15.1f / %.1f / %.1f  (%zd bytes)%s\n",
+                    "Chinese text", reader, median(shown), median(consumed), percentile(late, 0.5),
+                    percentile(late, 0.99), percentile(late, 1.0),
+                    static_cast<ssize_t>(flood.size()), intact ? "" : "  AREA NOT AS RECEIVED");
+    }
     for (const auto& [name, flood] : floods) {
         for (bool hex : {false, true}) {
             std::vector<double> shown, consumed, late;

@@ -3,6 +3,7 @@
 // arrived, against a bare reader of the same device layer in the same run. While the flood
 // runs, a 10 ms timer on the user-interface thread shows how late the window gets to run.
 
+#include "bench/terminal_on_pty.h"
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/hex_text.h"
@@ -93,13 +94,7 @@ struct TerminalResult {
 
 TerminalResult terminal(bool hex) {
     testsupport::PtyPair pty;
-    QFile::remove(platform::serialDeviceMapFile());
-    platform::registerSerialDevice(pty.slavePath(), 3);
-    linkterm::ClearDispatch();
-    linkterm::RegisterShellCommands();
-    linkterm::RegisterSerialChannel();
-    auto dialog = linkterm::CreateMainDialog();
-    dialog->show();
+    auto dialog = bench::OpenTerminalOnCom3(pty);
     QApplication::processEvents();
     linkterm::ResetSerialCounters();
     if (hex) {
@@ -173,8 +168,7 @@ int main(int argc, char** argv) {
                 sleepingBare);
     std::printf("bare reader (device layer only), waiting on the device when empty: %.1f MB/s\n",
                 bare);
-    std::printf("bare reader as above, asking for the error state before each read as the "
-                "receive loop does: %.1f MB/s\n",
+    std::printf("bare reader as above, asking for the error state before each read: %.1f MB/s\n",
                 queryingBare);
     for (const auto& [name, r] : {std::pair{"text", text}, std::pair{"hex", hex}}) {
         std::printf("terminal, %s display: %.1f MB/s to the counter (%.0f%% of bare), %u of %lld "

@@ -1,19 +1,13 @@
 // The configuration document that tq4802ctl loads, on arbitrary input: no crash, no sanitizer
 // report, and whatever is accepted writes out as a document that reads back as the same entries.
 
+#include "fuzz/require.h"
 #include "tools/tq4802ctl/config_document.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
+using fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

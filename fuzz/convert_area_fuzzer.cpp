@@ -7,17 +7,15 @@
 // Hexadecimal text (anything typed): to text, hexadecimal and text again gives the same text,
 // and every mark points at a 0x07.
 
+#include "fuzz/require.h"
 #include "linkterm/datapath/hex_text.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+using fuzzing::Require;
 
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
+namespace {
 
 class Area : public linkterm::AreaText {
 public:

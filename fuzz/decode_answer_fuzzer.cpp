@@ -2,6 +2,7 @@
 // the kind and whether the answer gets a valid CRC appended (so that most inputs reach the
 // decoding itself), bytes 1 and 2 the reset guard value, the rest is the answer.
 
+#include "fuzz/require.h"
 #include "thermocfg/module/decoder.h"
 #include "thermocfg/module/lists.h"
 
@@ -12,12 +13,9 @@
 #include <cstdint>
 #include <iterator>
 
-namespace {
+using fuzzing::Require;
 
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
+namespace {
 
 constexpr std::int32_t kKinds[] = {-1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 21, 30, 31, 50, 51, 99};
 

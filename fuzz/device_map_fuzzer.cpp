@@ -3,19 +3,13 @@
 // a COM number from 1 to 255 and an absolute path without surrounding white space, and the
 // line the tools write for that entry reads back as the same entry.
 
+#include "fuzz/require.h"
 #include "platform/serial_device_map.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
+using fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -3,20 +3,14 @@
 // whether the expected request is taken from the datagram itself (so that most inputs reach the
 // field comparisons), the rest is the datagram.
 
+#include "fuzz/require.h"
 #include "linkterm/ping/echo_message.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
+using fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)

@@ -3,6 +3,7 @@
 // reads (pairs of digits each followed by a space, perhaps a lone digit or a pair without its
 // space at the end), with the caret and the selection inside the text.
 
+#include "fuzz/require.h"
 #include "linkterm/datapath/send_byte_area.h"
 #include "linkterm/shell/hex_editor.h"
 
@@ -13,12 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+using fuzzing::Require;
 
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
+namespace {
 
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');

@@ -1,20 +1,14 @@
 // Request text to bytes on arbitrary input: no crash, no sanitizer report, and whatever converts
 // survives the round trip through the monitor text and seals into a frame whose CRC checks.
 
+#include "fuzz/require.h"
 #include "thermocfg/link/hex_codec.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
+using fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -2,19 +2,13 @@
 // bytes than characters, and the hexadecimal layout of whatever it gives parses back to the
 // same bytes.
 
+#include "fuzz/require.h"
 #include "linkterm/datapath/hex_text.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
+using fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

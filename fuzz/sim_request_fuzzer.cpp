@@ -4,6 +4,7 @@
 // whose CRC checks, addressed from the module's station (or echoing the request's, as the
 // reset does).
 
+#include "fuzz/require.h"
 #include "tools/tq4802-sim/frame_assembler.h"
 #include "tools/tq4802-sim/modbus_crc.h"
 #include "tools/tq4802-sim/simulated_module.h"
@@ -11,14 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
+using fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tq4802sim;

@@ -1,6 +1,7 @@
 #include "linkterm/app/register_all_parts.h"
 
 #include "linkterm/datapath/file_commands.h"
+#include "linkterm/net/net_commands.h"
 #include "linkterm/ping/ping_commands.h"
 #include "linkterm/serial/serial_commands.h"
 #include "linkterm/shell/shell_commands.h"
@@ -13,6 +14,7 @@ void RegisterAllParts() {
     // Each further part adds its Register...() call here, in the order its start steps run:
     // the serial side, the network side, the data paths, the ping tool.
     RegisterSerialChannel();
+    RegisterNetworkChannel();
     RegisterFileCommands();
     RegisterPingTool();
 }

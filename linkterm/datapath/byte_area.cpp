@@ -1,11 +1,11 @@
 #include "linkterm/datapath/byte_area.h"
 
+#include "linkterm/datapath/area_view.h"
 #include "linkterm/datapath/byte_area_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,17 +28,9 @@ bool isMarkGlyph(const Glyph& g) {
 
 ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
     InstallByteAreaAccessibility();
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    setFont(font);
-    const QFontMetrics fm(font);
-    cellWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
-    rowHeight_ = std::max(1, fm.height());
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAutoFillBackground(true);
-    viewport()->setBackgroundRole(QPalette::Base);
+    const AreaCell cell = SetUpAreaView(this);
+    cellWidth_ = cell.width;
+    rowHeight_ = cell.height;
     frameTimer_.setSingleShot(true);
     connect(&frameTimer_, &QTimer::timeout, this, &ByteArea::showFrame);
 }
@@ -58,7 +50,20 @@ void ByteArea::clear() {
 
 void ByteArea::setPlainText(const QString& text) {
     clear();
-    append(text.toUtf8());
+    append(encodeText(text, lines_.encoding()));
+}
+
+void ByteArea::setEncoding(TextEncoding encoding) {
+    if (encoding == lines_.encoding())
+        return;
+    lines_.setEncoding(encoding);
+    ++revision_;
+    const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+    updateScrollRange(atEnd);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void ByteArea::append(const QByteArray& bytes) {
@@ -182,7 +187,7 @@ void ByteArea::resizeEvent(QResizeEvent* event) {
 
 QString ByteArea::rowText(const ByteLines::Row& row) const {
     QString text;
-    AppendShownText(text, lines_.bytes(), row.begin, row.end);
+    AppendShownText(text, lines_.bytes(), row.begin, row.end, nullptr, lines_.encoding());
     return text;
 }
 
@@ -200,7 +205,7 @@ qsizetype ByteArea::offsetAt(QPoint point) {
     int cell = 0;
     Glyph g;
     qsizetype pos = rows[0].begin;
-    while (pos < rows[0].end && decodeGlyph(d.constData(), d.size(), pos, g)) {
+    while (pos < rows[0].end && decodeGlyph(d.constData(), d.size(), pos, g, lines_.encoding())) {
         if (cell + g.cells > wanted && g.cells > 0)
             break;
         cell += g.cells;
@@ -267,7 +272,7 @@ void ByteArea::paintEvent(QPaintEvent*) {
         };
         Glyph g;
         for (qsizetype pos = row.begin; pos < row.end;) {
-            if (!decodeGlyph(d.constData(), d.size(), pos, g))
+            if (!decodeGlyph(d.constData(), d.size(), pos, g, lines_.encoding()))
                 break;
             const auto first = static_cast<unsigned char>(d[pos]);
             pos += g.bytes;
@@ -340,7 +345,7 @@ void ByteArea::keyPressEvent(QKeyEvent* event) {
         const qsizetype start = selectionStart(), end = selectionEnd();
         const QByteArray bytes =
             end > start ? lines_.bytes().mid(start, end - start) : lines_.bytes();
-        QApplication::clipboard()->setText(QString::fromUtf8(bytes));
+        QApplication::clipboard()->setText(decodeText(bytes, lines_.encoding()));
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

@@ -18,7 +18,8 @@ namespace linkterm {
 
 class ByteArea : public QAbstractScrollArea, public AreaText {
     Q_OBJECT
-    // The dialog's generic text calls reach the area through this property: UTF-8 in and out.
+    // The dialog's generic text calls reach the area through this property: text in and out,
+    // as the area's text encoding reads it.
     Q_PROPERTY(QString plainText READ plainText WRITE setPlainText USER true)
 public:
     explicit ByteArea(QWidget* parent = nullptr);
@@ -34,8 +35,12 @@ public:
     bool droppedOlder() const override { return droppedOlder_; }
     void setDroppedOlder(bool dropped) override;
 
-    QString plainText() const { return QString::fromUtf8(lines_.bytes()); }
+    QString plainText() const { return decodeText(lines_.bytes(), lines_.encoding()); }
     void setPlainText(const QString& text);
+
+    // The encoding in which the held bytes are shown; a change redraws them and changes none.
+    void setEncoding(TextEncoding encoding);
+    TextEncoding encoding() const { return lines_.encoding(); }
 
     // The text of the rows on screen as they are drawn (marks as their pictures; the note that
     // older data was dropped, when it is in view, as the first row).

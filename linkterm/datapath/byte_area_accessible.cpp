@@ -1,5 +1,6 @@
 #include "linkterm/datapath/byte_area_accessible.h"
 
+#include "linkterm/datapath/area_view.h"
 #include "linkterm/datapath/byte_area.h"
 
 #include <QAccessibleWidget>
@@ -38,10 +39,7 @@ public:
 
     // The text interface; offsets count the UTF-16 units of the shown text.
     QString text(int start, int end) const override {
-        const QString& all = shown().text;
-        start = std::clamp(start, 0, static_cast<int>(all.size()));
-        end = std::clamp(end, start, static_cast<int>(all.size()));
-        return all.mid(start, end - start);
+        return ShownTextRange(shown().text, start, end);
     }
     int characterCount() const override { return static_cast<int>(shown().text.size()); }
 
@@ -106,7 +104,7 @@ private:
             }
             const QByteArray& bytes = a->lines().bytes();
             cache_.text.reserve(cache_.text.size() + bytes.size());
-            AppendShownText(cache_.text, bytes, 0, bytes.size(), &cache_.byteAt);
+            AppendShownText(cache_.text, bytes, 0, bytes.size(), &cache_.byteAt, a->encoding());
         }
         return cache_;
     }

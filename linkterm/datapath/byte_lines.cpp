@@ -22,9 +22,17 @@ Glyph mark(char32_t picture, int bytes = 1) {
     return Glyph{Glyph::Kind::Mark, picture, bytes, 2};
 }
 
+// A character of a multi-byte sequence: C1 control characters are marks.
+Glyph characterGlyph(char32_t cp, int length) {
+    if (cp < 0xA0)
+        return mark(cp, length);
+    return Glyph{Glyph::Kind::Char, cp, length, isWide(cp) ? 2 : 1};
+}
+
 } // namespace
 
-bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph) {
+bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph,
+                 TextEncoding encoding) {
     const auto b = static_cast<unsigned char>(data[pos]);
     if (b < 0x80) {
         if (b == '\n') {
@@ -40,6 +48,18 @@ bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph) 
         } else {
             glyph = Glyph{Glyph::Kind::Char, b, 1, 1};
         }
+        return true;
+    }
+    if (encoding == TextEncoding::Gb18030) {
+        const Gb18030Sequence s = decodeGb18030(data, size, pos);
+        if (s.state == SequenceState::Incomplete)
+            return false;
+        glyph = s.state == SequenceState::Complete ? characterGlyph(s.codePoint, s.bytes)
+                                                   : mark(0xFFFD);
+        // Every two-byte character takes two cells, as GBK text has always been laid out (℃, ①,
+        // α and the box-drawing lines are full-width in the fonts that show GBK).
+        if (glyph.kind == Glyph::Kind::Char && glyph.bytes == 2)
+            glyph.cells = 2;
         return true;
     }
     int length = 0;
@@ -78,11 +98,7 @@ bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph) 
         }
         cp = (cp << 6) | (c & 0x3F);
     }
-    if (cp < 0xA0) { // C1 control characters
-        glyph = mark(cp, length);
-        return true;
-    }
-    glyph = Glyph{Glyph::Kind::Char, cp, length, isWide(cp) ? 2 : 1};
+    glyph = characterGlyph(cp, length);
     return true;
 }
 
@@ -98,11 +114,11 @@ QString markLabel(const Glyph& glyph, unsigned char firstByte) {
 }
 
 void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsizetype end,
-                     std::vector<qint32>* byteAt) {
+                     std::vector<qint32>* byteAt, TextEncoding encoding) {
     const char* d = data.constData();
     Glyph g;
     for (qsizetype pos = begin; pos < end;) {
-        if (!decodeGlyph(d, data.size(), pos, g))
+        if (!decodeGlyph(d, data.size(), pos, g, encoding))
             break;
         const qsizetype before = out.size();
         if (g.kind == Glyph::Kind::Char)
@@ -119,7 +135,23 @@ void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsiz
 }
 
 void ByteLines::clear() {
+    const TextEncoding encoding = encoding_;
     *this = ByteLines();
+    encoding_ = encoding;
+}
+
+void ByteLines::setEncoding(TextEncoding encoding) {
+    if (encoding == encoding_)
+        return;
+    encoding_ = encoding;
+    reindex();
+}
+
+void ByteLines::reindex() {
+    QByteArray data = std::move(data_);
+    clear();
+    data_ = std::move(data);
+    scan();
 }
 
 void ByteLines::append(const QByteArray& chunk) {
@@ -127,7 +159,7 @@ void ByteLines::append(const QByteArray& chunk) {
     scan();
 }
 
-std::uint64_t ByteLines::cellsBefore(qsizetype offset) const {
+std::uint64_t ByteLines::cellsBefore(qsizetype offset, qsizetype* reached) const {
     auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), offset,
                                [](qsizetype o, const Checkpoint& c) { return o < c.offset; });
     qsizetype pos = 0;
@@ -139,10 +171,12 @@ std::uint64_t ByteLines::cellsBefore(qsizetype offset) const {
     }
     const char* d = data_.constData();
     Glyph g;
-    while (pos < offset && decodeGlyph(d, data_.size(), pos, g)) {
+    while (pos < offset && decodeGlyph(d, data_.size(), pos, g, encoding_)) {
         pos += g.bytes;
         cells += static_cast<std::uint64_t>(g.cells);
     }
+    if (reached)
+        *reached = pos;
     return cells;
 }
 
@@ -154,7 +188,15 @@ void ByteLines::dropFront(qsizetype cut) {
         clear();
         return;
     }
-    const std::uint64_t cellCut = cellsBefore(cut);
+    qsizetype reached = 0;
+    const std::uint64_t cellCut = cellsBefore(cut, &reached);
+    if (reached != cut) {
+        // The cut lies inside a character (a GB18030 text gives no way to find a character's
+        // start but reading from a known one): what stays is read anew from its first byte.
+        data_.remove(0, cut);
+        reindex();
+        return;
+    }
     // The line that holds cut now starts at 0; the lines after it move down.
     const auto firstKept = std::upper_bound(lines_.begin(), lines_.end(), cut,
                                             [](qsizetype c, const Line& l) { return c < l.start; });
@@ -190,7 +232,7 @@ void ByteLines::scan() {
             checkpoints_.push_back({scanned_, cells_});
             nextCheckpoint_ = scanned_ + kCheckpointBytes;
         }
-        if (!decodeGlyph(d, n, scanned_, g))
+        if (!decodeGlyph(d, n, scanned_, g, encoding_))
             break;
         scanned_ += g.bytes;
         cells_ += static_cast<std::uint64_t>(g.cells);
@@ -247,7 +289,7 @@ qsizetype ByteLines::offsetAtCell(std::size_t line, std::uint64_t cell) const {
     const char* d = data_.constData();
     Glyph g;
     while (pos < end && at < target) {
-        if (!decodeGlyph(d, data_.size(), pos, g))
+        if (!decodeGlyph(d, data_.size(), pos, g, encoding_))
             break;
         pos += g.bytes;
         at += static_cast<std::uint64_t>(g.cells);

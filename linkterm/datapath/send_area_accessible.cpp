@@ -1,5 +1,6 @@
 #include "linkterm/datapath/send_area_accessible.h"
 
+#include "linkterm/datapath/area_view.h"
 #include "linkterm/datapath/send_byte_area.h"
 
 #include <QAccessibleWidget>
@@ -61,10 +62,7 @@ public:
     int cursorPosition() const override { return unit(shown(), area()->caret()); }
     void setCursorPosition(int position) override { area()->setCaret(byteAt(shown(), position)); }
     QString text(int start, int end) const override {
-        const QString s = shown().text;
-        start = std::clamp(start, 0, static_cast<int>(s.size()));
-        end = std::clamp(end, start, static_cast<int>(s.size()));
-        return s.mid(start, end - start);
+        return ShownTextRange(shown().text, start, end);
     }
     int characterCount() const override { return static_cast<int>(shown().text.size()); }
     QRect characterRect(int offset) const override {
@@ -90,7 +88,7 @@ public:
     void replaceText(int start, int end, const QString& text) override {
         const AreaDisplayText& s = shown();
         area()->replaceRange(byteAt(s, start), byteAt(s, std::max(start, end)),
-                             TextToAreaBytes(text));
+                             TextToAreaBytes(text, area()->encoding()));
     }
 
 private:

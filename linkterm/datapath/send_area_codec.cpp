@@ -14,23 +14,23 @@ bool markedZero(const QByteArray& bytes, qsizetype pos, const ZeroMarkList* mark
 
 } // namespace
 
-Glyph AreaGlyphAt(const QByteArray& bytes, qsizetype pos) {
+Glyph AreaGlyphAt(const QByteArray& bytes, qsizetype pos, TextEncoding encoding) {
     Glyph g;
-    if (decodeGlyph(bytes.constData(), bytes.size(), pos, g))
+    if (decodeGlyph(bytes.constData(), bytes.size(), pos, g, encoding))
         return g;
     if (bytes[pos] == '\r')
         return Glyph{Glyph::Kind::Mark, 0x240D, 1, 2};
     return Glyph{Glyph::Kind::Mark, 0xFFFD, 1, 2};
 }
 
-AreaBytes TextToAreaBytes(QStringView text, TextEncoding) {
+AreaBytes TextToAreaBytes(QStringView text, TextEncoding encoding) {
     AreaBytes out;
     out.bytes.reserve(text.size());
     const qsizetype n = text.size();
     qsizetype runStart = 0;
     auto flush = [&](qsizetype end) {
         if (end > runStart)
-            out.bytes.append(text.mid(runStart, end - runStart).toUtf8());
+            out.bytes.append(encodeText(text.mid(runStart, end - runStart), encoding));
     };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
@@ -50,7 +50,7 @@ AreaBytes TextToAreaBytes(QStringView text, TextEncoding) {
             }
             // A half of a pair stands for no character: the replacement character, never "?".
             flush(i);
-            out.bytes.append("\xEF\xBF\xBD");
+            out.bytes.append(encodeText(u"\uFFFD", encoding));
             runStart = i + 1;
         }
     }
@@ -59,7 +59,7 @@ AreaBytes TextToAreaBytes(QStringView text, TextEncoding) {
 }
 
 QString AreaBytesToText(const QByteArray& bytes, qsizetype from, qsizetype to,
-                        const ZeroMarkList* marks, TextEncoding) {
+                        const ZeroMarkList* marks, TextEncoding encoding) {
     from = std::clamp<qsizetype>(from, 0, bytes.size());
     to = std::clamp<qsizetype>(to, from, bytes.size());
     QString out;
@@ -76,12 +76,20 @@ QString AreaBytesToText(const QByteArray& bytes, qsizetype from, qsizetype to,
             pos += 2;
             continue;
         }
-        const Glyph g = AreaGlyphAt(bytes, pos);
+        const Glyph g = AreaGlyphAt(bytes, pos, encoding);
         const qsizetype len = std::min<qsizetype>(g.bytes, to - pos);
-        if (g.kind == Glyph::Kind::Mark && g.codePoint == 0xFFFD)
+        if (g.kind == Glyph::Kind::Mark && g.codePoint == 0xFFFD) {
             out.append(QChar(0xFFFD));
-        else
-            out.append(QString::fromUtf8(bytes.constData() + pos, len));
+        } else if (g.kind == Glyph::Kind::Char && len == g.bytes) {
+            if (QChar::requiresSurrogates(g.codePoint)) {
+                out.append(QChar(QChar::highSurrogate(g.codePoint)));
+                out.append(QChar(QChar::lowSurrogate(g.codePoint)));
+            } else {
+                out.append(QChar(static_cast<char16_t>(g.codePoint)));
+            }
+        } else {
+            out.append(decodeText(bytes.mid(pos, len), encoding));
+        }
         pos += len;
     }
     return out;
@@ -92,13 +100,14 @@ qsizetype AreaDisplayText::unitOf(qsizetype byteOffset) const {
     return std::min<qsizetype>(it - unitOffsets.begin(), text.size());
 }
 
-AreaDisplayText DisplayTextOf(const QByteArray& bytes, const ZeroMarkList* marks) {
+AreaDisplayText DisplayTextOf(const QByteArray& bytes, const ZeroMarkList* marks,
+                              TextEncoding encoding) {
     AreaDisplayText out;
     out.text.reserve(bytes.size());
     out.unitOffsets.reserve(bytes.size() + 1);
     qsizetype pos = 0;
     while (pos < bytes.size()) {
-        const Glyph g = AreaGlyphAt(bytes, pos);
+        const Glyph g = AreaGlyphAt(bytes, pos, encoding);
         char32_t cp = g.codePoint;
         if (markedZero(bytes, pos, marks))
             cp = 0x2400;

@@ -5,6 +5,7 @@
 // hold them.
 
 #include "linkterm/datapath/byte_lines.h"
+#include "linkterm/datapath/text_encoding.h"
 #include "linkterm/datapath/zero_marks.h"
 
 #include <QByteArray>
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace linkterm {
-
-// The encoding of text typed into a send area.
-enum class TextEncoding { Utf8 };
 
 struct AreaBytes {
     QByteArray bytes;
@@ -34,7 +32,8 @@ QString AreaBytesToText(const QByteArray& bytes, qsizetype from, qsizetype to,
 
 // The glyph at pos of a complete text (nothing more will be appended): an unfinished sequence at
 // the end is one invalid byte, a CR at the end a lone CR.
-Glyph AreaGlyphAt(const QByteArray& bytes, qsizetype pos);
+Glyph AreaGlyphAt(const QByteArray& bytes, qsizetype pos,
+                  TextEncoding encoding = TextEncoding::Utf8);
 
 // The text as it is shown, for assistive technologies: characters as themselves, control
 // characters as their control pictures (a marked zero as U+2400), invalid bytes as U+FFFD,
@@ -46,6 +45,7 @@ struct AreaDisplayText {
     // The UTF-16 offset of the glyph that starts at or after a byte offset.
     qsizetype unitOf(qsizetype byteOffset) const;
 };
-AreaDisplayText DisplayTextOf(const QByteArray& bytes, const ZeroMarkList* marks);
+AreaDisplayText DisplayTextOf(const QByteArray& bytes, const ZeroMarkList* marks,
+                              TextEncoding encoding = TextEncoding::Utf8);
 
 } // namespace linkterm

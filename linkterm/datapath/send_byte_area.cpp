@@ -1,12 +1,12 @@
 #include "linkterm/datapath/send_byte_area.h"
 
+#include "linkterm/datapath/area_view.h"
 #include "linkterm/datapath/send_area_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,19 +32,11 @@ bool isSpaceByte(char c) {
 SendByteArea::SendByteArea(ZeroMarkList* marks, QWidget* parent)
     : QAbstractScrollArea(parent), marks_(marks) {
     InstallSendAreaAccessibility();
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    setFont(font);
-    const QFontMetrics fm(font);
-    cellWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
-    rowHeight_ = std::max(1, fm.height());
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFocusPolicy(Qt::StrongFocus);
+    const AreaCell cell = SetUpAreaView(this);
+    cellWidth_ = cell.width;
+    rowHeight_ = cell.height;
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setAutoFillBackground(true);
-    viewport()->setBackgroundRole(QPalette::Base);
 }
 
 QEvent::Type SendByteArea::pasteRequestType() {
@@ -81,6 +73,30 @@ void SendByteArea::append(const QByteArray& bytes) {
     ensureCaretVisible();
 }
 
+void SendByteArea::setEncoding(TextEncoding encoding) {
+    if (encoding == encoding_)
+        return;
+    // The bytes and their marks stay; only what they show changes.
+    encoding_ = encoding;
+    layoutValid_ = false;
+    textChanged(0, 0, 0);
+    // The caret and the anchor go to the start of the character they now stand in, so that
+    // typing never lands inside one.
+    const auto characterStart = [this](qsizetype pos) {
+        qsizetype p = rows_[static_cast<std::size_t>(rowOf(pos))].begin;
+        for (qsizetype next = p; p < pos; p = next) {
+            next = p + AreaGlyphAt(bytes_, p, encoding_).bytes;
+            if (next > pos)
+                break;
+        }
+        return p;
+    };
+    anchor_ = characterStart(anchor_);
+    caret_ = characterStart(caret_);
+    noteAccessibleChange();
+    ensureCaretVisible();
+}
+
 void SendByteArea::setHexLayout(bool on) {
     hexLayout_ = on;
     layoutValid_ = false;
@@ -91,17 +107,17 @@ void SendByteArea::setPlainText(const QString& text) {
     if (marks_)
         ClearZeroMarks(*marks_);
     // The whole old text goes, and its marks with it.
-    replaceRange(0, bytes_.size(), TextToAreaBytes(text));
+    replaceRange(0, bytes_.size(), TextToAreaBytes(text, encoding_));
     undo_ = UndoState{};
     setCaret(0);
 }
 
 QString SendByteArea::plainText() const {
-    return AreaBytesToText(bytes_, 0, bytes_.size(), marks_);
+    return AreaBytesToText(bytes_, 0, bytes_.size(), marks_, encoding_);
 }
 
 QString SendByteArea::textOf(qsizetype from, qsizetype to) const {
-    return AreaBytesToText(bytes_, from, to, marks_);
+    return AreaBytesToText(bytes_, from, to, marks_, encoding_);
 }
 
 void SendByteArea::replaceRange(qsizetype from, qsizetype to, const AreaBytes& insert) {
@@ -111,9 +127,15 @@ void SendByteArea::replaceRange(qsizetype from, qsizetype to, const AreaBytes& i
     const qsizetype room = std::max<qsizetype>(0, limit_ - (n - (to - from)));
     qsizetype take = std::min(insert.bytes.size(), room);
     // A character that does not fit whole is left out whole.
-    while (take > 0 && take < insert.bytes.size() &&
-           (static_cast<unsigned char>(insert.bytes[take]) & 0xC0) == 0x80)
-        --take;
+    if (take < insert.bytes.size()) {
+        qsizetype whole = 0;
+        for (qsizetype next = 0; whole < take; whole = next) {
+            next = whole + AreaGlyphAt(insert.bytes, whole, encoding_).bytes;
+            if (next > take)
+                break;
+        }
+        take = whole;
+    }
     if (take == 0 && from == to) {
         setCaret(from);
         return;
@@ -178,7 +200,7 @@ void SendByteArea::undo() {
 }
 
 void SendByteArea::typeText(const QString& text) {
-    replaceRange(selectionStart(), selectionEnd(), TextToAreaBytes(text));
+    replaceRange(selectionStart(), selectionEnd(), TextToAreaBytes(text, encoding_));
 }
 
 void SendByteArea::setSelection(qsizetype anchor, qsizetype caret) {
@@ -207,7 +229,7 @@ void SendByteArea::setSelection(qsizetype anchor, qsizetype caret) {
 
 const AreaDisplayText& SendByteArea::displayText() const {
     if (displayRevision_ != revision_) {
-        display_ = DisplayTextOf(bytes_, marks_);
+        display_ = DisplayTextOf(bytes_, marks_, encoding_);
         displayRevision_ = revision_;
     }
     return display_;
@@ -293,7 +315,8 @@ QRect SendByteArea::glyphRect(qsizetype pos) {
     const qsizetype row = rowOf(pos);
     const int x = kMargin + cellOf(pos) * cellWidth_;
     const int y = kMargin + static_cast<int>(row - verticalScrollBar()->value()) * rowHeight_;
-    const int cells = pos < bytes_.size() ? std::max(AreaGlyphAt(bytes_, pos).cells, 1) : 1;
+    const int cells =
+        pos < bytes_.size() ? std::max(AreaGlyphAt(bytes_, pos, encoding_).cells, 1) : 1;
     return QRect(x, y, cells * cellWidth_, rowHeight_);
 }
 
@@ -387,7 +410,7 @@ template <class Rejoin> bool SendByteArea::layoutRows(qsizetype begin, Rejoin re
     qsizetype pos = begin;
     int cell = 0;
     while (pos < n) {
-        const Glyph g = AreaGlyphAt(bytes_, pos);
+        const Glyph g = AreaGlyphAt(bytes_, pos, encoding_);
         if (g.kind == Glyph::Kind::Break) {
             const bool crlf = pos > begin && bytes_[pos - 1] == '\r';
             rows_.push_back({begin, crlf ? pos - 1 : pos});
@@ -437,7 +460,7 @@ int SendByteArea::cellOf(qsizetype pos) {
     const Row& row = rows_[static_cast<std::size_t>(rowOf(pos))];
     int cells = 0;
     for (qsizetype p = row.begin; p < std::min(pos, row.end);) {
-        const Glyph g = AreaGlyphAt(bytes_, p);
+        const Glyph g = AreaGlyphAt(bytes_, p, encoding_);
         cells += g.cells;
         p += g.bytes;
     }
@@ -453,7 +476,7 @@ qsizetype SendByteArea::offsetInRow(qsizetype rowIndex, int cell) {
     qsizetype pos = row.begin;
     int at = 0;
     while (pos < row.end) {
-        const Glyph g = AreaGlyphAt(bytes_, pos);
+        const Glyph g = AreaGlyphAt(bytes_, pos, encoding_);
         if (2 * cell < 2 * at + g.cells)
             break;
         at += g.cells;
@@ -488,7 +511,7 @@ qsizetype SendByteArea::previousBoundary(qsizetype pos) {
     qsizetype last = begin;
     for (qsizetype p = begin; p < pos;) {
         last = p;
-        p += AreaGlyphAt(bytes_, p).bytes;
+        p += AreaGlyphAt(bytes_, p, encoding_).bytes;
     }
     return last;
 }
@@ -500,7 +523,7 @@ qsizetype SendByteArea::nextBoundary(qsizetype pos) {
         return r + 1 < static_cast<qsizetype>(rows_.size())
                    ? rows_[static_cast<std::size_t>(r + 1)].begin
                    : bytes_.size();
-    return pos + AreaGlyphAt(bytes_, pos).bytes;
+    return pos + AreaGlyphAt(bytes_, pos, encoding_).bytes;
 }
 
 qsizetype SendByteArea::wordStart(qsizetype pos) const {
@@ -530,7 +553,7 @@ void SendByteArea::ensureCaretVisible() {
 QString SendByteArea::rowText(const Row& row) const {
     QString text;
     for (qsizetype pos = row.begin; pos < row.end;) {
-        const Glyph g = AreaGlyphAt(bytes_, pos);
+        const Glyph g = AreaGlyphAt(bytes_, pos, encoding_);
         const auto first = static_cast<unsigned char>(bytes_[pos]);
         if (first == 0x07 && marks_ && marks_->isMarked(static_cast<std::uint32_t>(pos)))
             text.append(QStringLiteral("^@"));
@@ -568,7 +591,7 @@ void SendByteArea::paintEvent(QPaintEvent*) {
         const Row& row = rows_[r];
         int cell = 0;
         for (qsizetype pos = row.begin; pos < row.end;) {
-            const Glyph g = AreaGlyphAt(bytes_, pos);
+            const Glyph g = AreaGlyphAt(bytes_, pos, encoding_);
             const auto firstByte = static_cast<unsigned char>(bytes_[pos]);
             const bool selected = pos >= selStart && pos < selEnd;
             const bool zero =

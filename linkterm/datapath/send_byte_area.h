@@ -2,7 +2,8 @@
 // The send area widget: an editable area that holds bytes. What it holds goes out unchanged;
 // typed and pasted text becomes bytes through the send-area codec; a zero byte is held as a
 // marked 0x07 in the area's zero-mark list, and the marks move with the text as it is edited.
-// Valid UTF-8 shows as its characters, control characters and invalid bytes as marks.
+// What is valid in the area's text encoding shows as its characters, control characters and
+// invalid bytes as marks.
 //
 // Positions (caret, selection, text limit) count bytes. The area's own handling of keys, mouse
 // and paste is the standard handling that the hexadecimal editor builds on: a paste first goes
@@ -38,6 +39,11 @@ public:
     void setHexLayout(bool on) override;
 
     const ZeroMarkList* zeroMarks() const { return marks_; }
+
+    // The encoding in which typed and pasted text becomes bytes and the held bytes are shown;
+    // a change redraws them and changes none.
+    void setEncoding(TextEncoding encoding);
+    TextEncoding encoding() const { return encoding_; }
 
     // Sets the whole text, as the dialog sets an edit's text; the old marks go with the old text.
     void setPlainText(const QString& text);
@@ -133,6 +139,7 @@ private:
 
     QByteArray bytes_;
     ZeroMarkList* marks_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
     qsizetype limit_ = kPlainTextLimit;
     bool hexLayout_ = false;
     qsizetype anchor_ = 0;

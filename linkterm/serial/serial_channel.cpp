@@ -73,9 +73,14 @@ class SerialSource : public ReceiveSource {
 public:
     explicit SerialSource(SerialLink& link) : link_(link) {}
     int read(char* buffer, int max) override {
-        link_.clearErrors(); // also takes a pending line error away
         const int waiting = std::min(link_.bytesWaiting(), max);
-        return waiting > 0 ? link_.read(buffer, waiting) : 0;
+        if (waiting > 0)
+            return link_.read(buffer, waiting);
+        // The line's error state is taken (and a pending line error taken away) when the line
+        // is idle, not before every read: asking for it costs four system calls, which would
+        // halve what a fast line delivers.
+        link_.clearErrors();
+        return 0;
     }
     bool waitForData(unsigned ms) override { return link_.waitForData(static_cast<int>(ms)); }
 

@@ -16,6 +16,7 @@
 #include "platform/socket_events.h"
 #include "platform/ui_bridge.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -32,6 +33,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace linkterm {
 
@@ -107,11 +109,22 @@ private:
             QAction* a = menu->addAction(text);
             a->setObjectName(QString::number(id));
             connect(a, &QAction::triggered, this, [id] { MainDialogProc(id, kBnClicked); });
+            return a;
         };
         QMenu* file = menu_->addMenu(QStringLiteral("文件"));
         item(file, QStringLiteral("退出"), kExitMenuItem);
         QMenu* tools = menu_->addMenu(QStringLiteral("工具"));
         item(tools, QStringLiteral("Ping设备"), kPingMenuItem);
+        // One of the two is ticked at every time; the start step ticks the remembered one.
+        QMenu* encoding = tools->addMenu(QStringLiteral("文字编码"));
+        auto* encodings = new QActionGroup(encoding);
+        encodings->setExclusive(true);
+        for (const auto& [text, id] : {std::pair{QStringLiteral("UTF-8"), kUtf8MenuItem},
+                                       std::pair{QStringLiteral("GB18030"), kGb18030MenuItem}}) {
+            QAction* a = item(encoding, text, id);
+            a->setCheckable(true);
+            encodings->addAction(a);
+        }
         QMenu* help = menu_->addMenu(QStringLiteral("帮助"));
         item(help, QStringLiteral("关于"), kAboutMenuItem);
     }

@@ -18,6 +18,9 @@ inline constexpr int kExitMenuItem = 8;
 inline constexpr int kEscOrCloseBox = 2;
 inline constexpr int kAboutMenuItem = 40006;
 inline constexpr int kPingMenuItem = 40008;
+// "工具" > "文字编码": the text encoding of both channels' areas.
+inline constexpr int kUtf8MenuItem = 40011;
+inline constexpr int kGb18030MenuItem = 40012;
 
 // Builds the dialog at its template size, centred on the screen, and runs its start (start
 // steps, MeasureDialogScale, LayoutDialog). Not shown yet. It becomes MainDialog().

@@ -5,6 +5,7 @@
 #include "linkterm/shell/dispatch.h"
 #include "linkterm/shell/hex_editor.h"
 #include "linkterm/shell/main_dialog.h"
+#include "linkterm/shell/text_encoding_choice.h"
 
 #include <array>
 
@@ -49,6 +50,7 @@ void RegisterShellCommands() {
     registerClearArea(1068, 1019);
 
     RegisterHexEditCommands();
+    RegisterTextEncodingCommands();
 
     registerRepeatCaption(1067, 1023);
     registerRepeatCaption(1053, 1024);

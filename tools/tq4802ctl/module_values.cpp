@@ -101,21 +101,23 @@ Bilingual RangeRefusal(const QString& name, const QString& low, const QString& h
         .arg(high);
 }
 
-ParsedWrite WholeNumberIn(const QString& name, const QString& text, std::int64_t low,
-                          std::int64_t high) {
+// A number written with at most `decimals` digits after the point, kept in units of
+// 10^-decimals, accepted when it lies in [low, high] (negative values as their two's complement
+// word). lowText and highText show the range as the user writes it; tooPrecise says why a text
+// with more digits after the point is refused (%1 the name, %2 the text).
+ParsedWrite ScaledIn(const QString& name, const QString& text, int decimals, std::int64_t low,
+                     std::int64_t high, const QString& lowText, const QString& highText,
+                     const Bilingual& tooPrecise) {
     std::int64_t value = 0;
-    switch (ExactScaled(text, 0, value)) {
+    switch (ExactScaled(text, decimals, value)) {
     case Exactness::Exact:
         if (value >= low && value <= high)
-            return static_cast<std::uint16_t>(value);
+            return static_cast<std::uint16_t>(value & 0xFFFF);
         [[fallthrough]];
     case Exactness::TooLarge:
-        return RangeRefusal(name, QString::number(low), QString::number(high));
+        return RangeRefusal(name, lowText, highText);
     case Exactness::TooPrecise:
-        return Bilingual{QStringLiteral("%1 takes whole numbers only, not \"%2\""),
-                         QStringLiteral("%1 只能是整数，不能是 \"%2\"")}
-            .arg(name)
-            .arg(text);
+        return tooPrecise.arg(name).arg(text);
     case Exactness::NotANumber:
         break;
     }
@@ -123,6 +125,13 @@ ParsedWrite WholeNumberIn(const QString& name, const QString& text, std::int64_t
                      QStringLiteral("%1: \"%2\" 不是数字")}
         .arg(name)
         .arg(text);
+}
+
+ParsedWrite WholeNumberIn(const QString& name, const QString& text, std::int64_t low,
+                          std::int64_t high) {
+    return ScaledIn(name, text, 0, low, high, QString::number(low), QString::number(high),
+                    Bilingual{QStringLiteral("%1 takes whole numbers only, not \"%2\""),
+                              QStringLiteral("%1 只能是整数，不能是 \"%2\"")});
 }
 
 ParsedWrite ChoiceRefusal(const QString& name, const QString& text, const QString& choices) {
@@ -268,29 +277,12 @@ ParsedWrite ParseWriteValue(ValueRef value, const QString& typed) {
     case Quantity::KValue:
     case Quantity::BValue:
         return WholeNumberIn(name, text, 0, 65535);
-    case Quantity::ZeroOffset: {
-        std::int64_t tenths = 0;
-        switch (ExactScaled(text, 1, tenths)) {
-        case Exactness::Exact:
-            if (tenths >= -32768 && tenths <= 32767)
-                return static_cast<std::uint16_t>(tenths & 0xFFFF);
-            [[fallthrough]];
-        case Exactness::TooLarge:
-            return RangeRefusal(name, QStringLiteral("-3276.8"), QStringLiteral("3276.7"));
-        case Exactness::TooPrecise:
-            return Bilingual{QStringLiteral("%1 is kept in tenths: \"%2\" has more than one digit "
-                                            "after the point"),
-                             QStringLiteral("%1 以 0.1 为单位: \"%2\" 的小数多于一位")}
-                .arg(name)
-                .arg(text);
-        case Exactness::NotANumber:
-            break;
-        }
-        return Bilingual{QStringLiteral("%1: \"%2\" is not a number"),
-                         QStringLiteral("%1: \"%2\" 不是数字")}
-            .arg(name)
-            .arg(text);
-    }
+    case Quantity::ZeroOffset:
+        return ScaledIn(name, text, 1, -32768, 32767, QStringLiteral("-3276.8"),
+                        QStringLiteral("3276.7"),
+                        Bilingual{QStringLiteral("%1 is kept in tenths: \"%2\" has more than one "
+                                                 "digit after the point"),
+                                  QStringLiteral("%1 以 0.1 为单位: \"%2\" 的小数多于一位")});
     case Quantity::SensorType: {
         const QStringList items = thermocfg::SensorTypeItems();
         const int index = IndexIn(items, text);

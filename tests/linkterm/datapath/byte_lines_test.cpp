@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace linkterm {
@@ -43,6 +45,140 @@ TEST(DecodeGlyph, ShowsEveryByteAsACharacterOrAVisibleMark) {
     Glyph g;
     EXPECT_FALSE(decodeGlyph("\xE4\xB8", 2, 0, g)); // may be completed by the next chunk
     EXPECT_FALSE(decodeGlyph("\r", 1, 0, g));
+}
+
+QString shownIn(const QByteArray& bytes, TextEncoding encoding) {
+    QString out;
+    AppendShownText(out, bytes, 0, bytes.size(), nullptr, encoding);
+    return out;
+}
+
+// GB18030 (GBK and GB2312 within it): its characters of two and four bytes as themselves,
+// every byte that starts none as the byte's mark; the same bytes read as UTF-8 for comparison.
+TEST(DecodeGlyph, Gb18030ShowsItsCharactersAndMarksBytesThatStartNone) {
+    const struct {
+        QByteArray bytes;
+        const char* gb18030;
+        const char* utf8;
+    } cases[] = {
+        {"\xCE\xC2\xB6\xC8", "温度", "CE¶C8"}, // C2 B6 is the UTF-8 of ¶
+        {"\xC4\xE3\xBA\xC3", "你好", "C4E3BAC3"},
+        {"T=\xA3\xB2\xA3\xB5\xA1\xE6", "T=２５℃", "T=A3B2A3B5A1E6"},
+        {"\x95\x32\x82\x36", "\xF0\xA0\x80\x80", "952826"}, // U+20000
+        {"\x81\x30\x81\x30", "80", "810810"},               // U+0080, a C1 control: a mark
+        {"\xE4\xB8\xAD", "涓AD", "中"},                     // UTF-8 read as GB18030
+        {"A\x80"
+         "B\xFF",
+         "A80BFF", "A80BFF"},
+        {"\xCE \xCE\x7F", "CE CE^?", "CE CE^?"},
+        {"\x81\x30 ", "810 ", "810 "}, // a four-byte start that breaks off
+        {QByteArray("\xB6\x00\xC8", 3), "B6^@C8", "B6^@C8"},
+        {"\xCE\xC2\r\n\xB6\xC8", "温\n度", "CEC2\nB6C8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex(' ').constData());
+        // A dot after each, so that no last byte waits for a next chunk.
+        EXPECT_EQ(shownIn(c.bytes + '.', TextEncoding::Gb18030),
+                  QString::fromUtf8(c.gb18030) + '.');
+        EXPECT_EQ(shownIn(c.bytes + '.', TextEncoding::Utf8), QString::fromUtf8(c.utf8) + '.');
+    }
+    // An unfinished sequence at the very end waits for the next chunk, as in UTF-8.
+    Glyph g;
+    for (const QByteArray& cut :
+         {QByteArray("\xCE"), QByteArray("\x95\x32"), QByteArray("\x95\x32\x82")})
+        EXPECT_FALSE(decodeGlyph(cut.constData(), cut.size(), 0, g, TextEncoding::Gb18030))
+            << cut.toHex().constData();
+    // Two-byte characters are full-width, ℃ included; a four-byte one as its character is.
+    for (const QByteArray& wide :
+         {QByteArray("\xCE\xC2"), QByteArray("\xA1\xE6"), QByteArray("\x95\x32\x82\x36")}) {
+        ASSERT_TRUE(decodeGlyph(wide.constData(), wide.size(), 0, g, TextEncoding::Gb18030));
+        EXPECT_EQ(g.cells, 2) << wide.toHex().constData();
+    }
+    ASSERT_TRUE(decodeGlyph("\x81\x30\x86\x30", 4, 0, g, TextEncoding::Gb18030)); // U+00B8
+    EXPECT_EQ(g.cells, 1);
+}
+
+// Every character that the C library puts into GB18030 reads back as itself: the rows that are
+// filled on first use hold what the library says, for two-byte and four-byte sequences alike.
+TEST(DecodeGlyph, Gb18030ReadsBackEveryCharacterTheLibraryWrites) {
+    QByteArray encoded;
+    std::vector<char32_t> expected;
+    for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const QByteArray one = encodeText(QString::fromUcs4(&cp, 1), TextEncoding::Gb18030);
+        // The few private-use characters that the library cannot write keep their UTF-8 bytes.
+        if (one != QString::fromUcs4(&cp, 1).toUtf8() || cp < 0x100) {
+            encoded.append(one);
+            expected.push_back(cp);
+        }
+        if (cp >= 0x10000 && cp % 0x100 == 0) // above the first plane: a sample of every row
+            cp += 0xF0;
+    }
+    Glyph g;
+    std::size_t i = 0;
+    for (qsizetype pos = 0; pos < encoded.size(); ++i) {
+        ASSERT_TRUE(
+            decodeGlyph(encoded.constData(), encoded.size(), pos, g, TextEncoding::Gb18030));
+        ASSERT_LT(i, expected.size());
+        ASSERT_EQ(g.codePoint, expected[i])
+            << "U+" << std::hex << static_cast<unsigned>(expected[i]);
+        pos += g.bytes;
+    }
+    EXPECT_EQ(i, expected.size());
+    EXPECT_GT(expected.size(), 60000u);
+}
+
+// Switching the encoding reads the same bytes anew: rows follow the encoding, the bytes stay as
+// they were, and switching back gives the first rows again.
+TEST(ByteLines, SwitchingTheEncodingIndexesTheSameBytesAnew) {
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text.append("\xCE\xC2\xB6\xC8=25 \xE4\xB8\xAD\n");
+    ByteLines lines;
+    lines.append(text.left(1001));
+    lines.append(text.mid(1001));
+    const auto rowEnds = [](ByteLines& l) {
+        std::vector<qsizetype> ends;
+        for (const auto& r : l.rows(0, 100000, 7))
+            ends.push_back(r.end);
+        return ends;
+    };
+    const auto utf8Rows = rowEnds(lines);
+    lines.setEncoding(TextEncoding::Gb18030);
+    EXPECT_EQ(lines.bytes(), text);
+    ByteLines fresh;
+    fresh.setEncoding(TextEncoding::Gb18030);
+    fresh.append(text);
+    EXPECT_EQ(rowEnds(lines), rowEnds(fresh));
+    EXPECT_NE(rowEnds(lines), utf8Rows);
+    lines.setEncoding(TextEncoding::Utf8);
+    EXPECT_EQ(lines.bytes(), text);
+    EXPECT_EQ(rowEnds(lines), utf8Rows);
+}
+
+// A trim of a long line may cut inside a GB18030 character: what stays is indexed as if it had
+// come alone.
+TEST(ByteLines, DroppingTheFrontInsideAGb18030CharacterIndexesTheRestAfresh) {
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text.append("\xC4\xE3\xBA\xC3");
+    for (const qsizetype cut : {qsizetype(4001), qsizetype(4002), qsizetype(1)}) {
+        SCOPED_TRACE(cut);
+        ByteLines dropped;
+        dropped.setEncoding(TextEncoding::Gb18030);
+        dropped.append(text);
+        dropped.dropFront(cut);
+        ByteLines fresh;
+        fresh.setEncoding(TextEncoding::Gb18030);
+        fresh.append(text.mid(cut));
+        EXPECT_EQ(dropped.bytes(), fresh.bytes());
+        EXPECT_EQ(dropped.rowCount(9), fresh.rowCount(9));
+        const auto a = dropped.rows(0, 5, 9), b = fresh.rows(0, 5, 9);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t r = 0; r < a.size(); ++r)
+            EXPECT_EQ(a[r].end, b[r].end);
+    }
 }
 
 TEST(ByteLines, CharactersSplitAcrossChunksAndCrLfAcrossChunksComeOutWhole) {

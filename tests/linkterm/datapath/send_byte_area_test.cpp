@@ -51,6 +51,54 @@ TEST(SendAreaCodec, BytesReadBackAsTextAndAsTheyAreShown) {
     EXPECT_EQ(shown.unitOf(7), 7); // inside 温: the next glyph
 }
 
+// The same texts in GB18030: line breaks and zeros as in UTF-8, every character its GB18030
+// bytes (four bytes beyond GBK), a half pair U+FFFD's; never a "?". The bytes read back as the
+// text (a half pair as U+FFFD).
+TEST(SendAreaCodec, TypedTextBecomesGb18030BytesAndReadsBackAsTheSameText) {
+    const struct {
+        QString text;
+        QByteArray bytes;
+        std::vector<qsizetype> zeros;
+        QString readBack;
+    } cases[] = {
+        {QString::fromUtf8("你好"), "\xC4\xE3\xBA\xC3", {}, {}},
+        {QString::fromUtf8("温度\n25℃"), "\xCE\xC2\xB6\xC8\r\n25\xA1\xE6", {}, {}},
+        {QStringLiteral("中") + QChar(0) + QStringLiteral("文"), "\xD6\xD0\x07\xCE\xC4", {2}, {}},
+        {QString::fromUcs4(U"\U00020000\u00E9", 2), "\x95\x32\x82\x36\xA8\xA6", {}, {}},
+        {QString(QChar(0xDC00)) + QStringLiteral("x"),
+         "\x84\x31\xA4\x37x",
+         {},
+         QString(QChar(0xFFFD)) + QStringLiteral("x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const AreaBytes b = TextToAreaBytes(c.text, TextEncoding::Gb18030);
+        EXPECT_EQ(b.bytes.toHex(' '), c.bytes.toHex(' '));
+        EXPECT_EQ(b.zeros, c.zeros);
+        ZeroMarkList marks;
+        for (qsizetype z : b.zeros)
+            AppendZeroMark(marks, static_cast<std::uint32_t>(z));
+        EXPECT_EQ(AreaBytesToText(b.bytes, 0, b.bytes.size(), &marks, TextEncoding::Gb18030),
+                  c.readBack.isNull() ? c.text : c.readBack);
+    }
+}
+
+// Text that does not fit under the limit is cut between characters of the area's encoding.
+TEST(SendByteAreaLimit, ACharacterThatDoesNotFitIsLeftOutWhole) {
+    ZeroMarkList marks;
+    SendByteArea area(&marks);
+    area.setEncoding(TextEncoding::Gb18030);
+    area.setTextLimit(6);
+    area.typeText(QString::fromUtf8("a你\U00020000"));
+    EXPECT_EQ(area.bytes(), "a\xC4\xE3"); // the four-byte character would end at 7
+    area.setTextLimit(9);
+    area.typeText(QString::fromUtf8("\U00020000\U00020000"));
+    EXPECT_EQ(area.bytes(), "a\xC4\xE3\x95\x32\x82\x36");
+    area.typeText(QStringLiteral("b"));
+    EXPECT_EQ(area.bytes(), "a\xC4\xE3\x95\x32\x82\x36"
+                            "b");
+}
+
 class SendByteAreaTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -62,6 +110,21 @@ protected:
     ZeroMarkList marks;
     SendByteArea area{&marks};
 };
+
+// After a switch of the encoding the caret stands at the start of the character it is now in:
+// what is typed next goes between characters, never inside one.
+TEST_F(SendByteAreaTest, AfterASwitchTypingGoesBetweenCharactersOfTheNewEncoding) {
+    area.append("\xE4\xBD\xA0"); // 你 in UTF-8; in GB18030 E4 BD is one character, A0 starts one
+    area.setCaret(2);
+    area.setEncoding(TextEncoding::Gb18030);
+    EXPECT_EQ(area.caret(), 2);
+    area.setCaret(1);
+    area.setEncoding(TextEncoding::Utf8);
+    EXPECT_EQ(area.caret(), 0);
+    EXPECT_EQ(area.anchor(), 0);
+    area.typeText(QStringLiteral("x"));
+    EXPECT_EQ(area.bytes(), "x\xE4\xBD\xA0");
+}
 
 TEST_F(SendByteAreaTest, TheCaretMovesByWholeCharactersAndLineBreaks) {
     QTest::keyClicks(&area, QStringLiteral("ab"));

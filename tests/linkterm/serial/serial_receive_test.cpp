@@ -6,6 +6,8 @@
 #include "linkterm/datapath/receive_delivery.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QTest>
 
 #include <atomic>
 #include <thread>
@@ -53,6 +55,47 @@ TEST_F(SerialChannelTest, AZeroByteShowsAsAMarkAndTurnsIntoZeroInHexadecimal) {
     ASSERT_TRUE(pty.write("\x01\x02"));
     ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 18; }));
     EXPECT_EQ(receiveArea().bytes(), "41 00 42 07 01 02 ");
+}
+
+// A device that prints GB18030 (GBK): its line shows as marks in UTF-8 and as its Chinese once
+// "GB18030" is chosen; the switch changes no byte, and the zero mark and the hexadecimal
+// conversion stay exact in both encodings.
+TEST_F(SerialChannelTest, AGbkLineShowsAsChineseOnceGb18030IsChosenAndNoByteChanges) {
+    dialog->findChild<QAction*>(QString::number(kUtf8MenuItem))->trigger();
+    openPort();
+    const QByteArray line("\xCE\xC2\xB6\xC8\x00=25\xA1\xE6\r\n", 12);
+    ASSERT_TRUE(pty.write(line));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 12; }));
+    const QByteArray held = receiveArea().bytes();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Control(1011));
+    ASSERT_TRUE(iface && iface->textInterface());
+    const auto shown = [&] {
+        return iface->textInterface()->text(0, iface->textInterface()->characterCount());
+    };
+    EXPECT_EQ(shown(), QString::fromUtf8("CE¶C8^G=25A1E6\n"));
+    for (int round = 0; round < 2; ++round) {
+        dialog->findChild<QAction*>(QString::number(kGb18030MenuItem))->trigger();
+        EXPECT_EQ(shown(), QString::fromUtf8("温度^G=25℃\n"));
+        EXPECT_EQ(receiveArea().bytes(), held);
+        EXPECT_EQ(ZeroMarksOf(1011)->positions(), std::vector<std::uint32_t>{4});
+        dialog->findChild<QAction*>(QString::number(kUtf8MenuItem))->trigger();
+        EXPECT_EQ(receiveArea().bytes(), held);
+    }
+    dialog->findChild<QAction*>(QString::number(kGb18030MenuItem))->trigger();
+    click(1056);
+    EXPECT_EQ(receiveArea().bytes(), "CE C2 B6 C8 00 3D 32 35 A1 E6 0D 0A ");
+    click(1056);
+    EXPECT_EQ(receiveArea().bytes(), held);
+    EXPECT_EQ(shown(), QString::fromUtf8("温度^G=25℃\n"));
+    // A copy takes the characters as the encoding reads them.
+    QTest::keyClick(Control(1011), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("温度\a=25℃\r\n"));
+    // A character cut between two chunks shows whole once its second half comes.
+    ASSERT_TRUE(pty.write("\xC4"));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 13; }));
+    ASSERT_TRUE(pty.write("\xE3"));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 14; }));
+    EXPECT_EQ(shown(), QString::fromUtf8("温度^G=25℃\n你"));
 }
 
 TEST_F(SerialChannelTest, AllByteValuesSurviveTheTripToHexadecimalAndBack) {

@@ -4,6 +4,8 @@
 
 #include "linkterm/datapath/send_byte_area.h"
 
+#include <QAction>
+#include <QInputMethodEvent>
 #include <QTest>
 
 namespace serialtest {
@@ -69,6 +71,39 @@ TEST_F(SerialChannelTest, HexadecimalTextAndMarkedZerosAreSentAsTheBytesTheyStan
     EXPECT_EQ(sent(4), QByteArray("a\x00"
                                   "b\x07",
                                   4));
+}
+
+// "你好" typed through the input method goes out in the chosen encoding, and the area shows it
+// as its characters; the other encoding shows the same held bytes differently.
+TEST_F(SerialChannelTest, TypedTextGoesOutAsTheBytesOfTheChosenEncoding) {
+    openPort();
+    auto* area = qobject_cast<SendByteArea*>(Control(1006));
+    ASSERT_NE(area, nullptr);
+    const struct {
+        int menuItem;
+        QByteArray bytes;
+        int other;
+        const char* otherShows;
+    } cases[] = {
+        {kGb18030MenuItem, "\xC4\xE3\xBA\xC3", kUtf8MenuItem, "C4E3BAC3"},
+        {kUtf8MenuItem, "\xE4\xBD\xA0\xE5\xA5\xBD", kGb18030MenuItem, "浣犲ソ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menuItem);
+        dialog->findChild<QAction*>(QString::number(c.menuItem))->trigger();
+        SetControlText(1006, QString());
+        area->setFocus();
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("你好"));
+        QApplication::sendEvent(area, &typed);
+        EXPECT_EQ(area->visibleRows().value(0), QStringLiteral("你好"));
+        click(1023);
+        EXPECT_EQ(sent(static_cast<int>(c.bytes.size())), c.bytes);
+        ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+        dialog->findChild<QAction*>(QString::number(c.other))->trigger();
+        EXPECT_EQ(area->bytes(), c.bytes);
+        EXPECT_EQ(area->visibleRows().value(0), QString::fromUtf8(c.otherShows));
+    }
 }
 
 // A Modbus request typed in the hexadecimal editor, key by key, goes out as its six bytes.

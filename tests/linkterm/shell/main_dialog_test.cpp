@@ -1,12 +1,19 @@
 #include "shell_fixture.h"
 
+#include "linkterm/datapath/byte_area.h"
+#include "linkterm/datapath/send_byte_area.h"
 #include "linkterm/shell/about_dialog.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dialog_font.h"
+#include "linkterm/shell/text_encoding_choice.h"
+
+#include "platform/settings_store.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -16,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <clocale>
 #include <map>
 
 using namespace linkterm;
@@ -250,6 +258,75 @@ TEST_F(ShellTest, EveryUserActionArrivesAsNumberAndCode) {
     emit protocol->activated(protocol->currentIndex());
     SetControlChecked(1147, false);
     EXPECT_TRUE(rec.calls.empty());
+}
+
+// "工具" > "文字编码" holds two exclusive, checkable items; the choice reaches all four areas
+// and is there again after a restart of the dialog.
+TEST_F(ShellTest, TheTextEncodingIsChosenInTheToolsMenuAndSurvivesARestart) {
+    const auto item = [this](int id) { return dialog->findChild<QAction*>(QString::number(id)); };
+    QAction* utf8 = item(kUtf8MenuItem);
+    QAction* gb18030 = item(kGb18030MenuItem);
+    ASSERT_TRUE(utf8 && gb18030);
+    EXPECT_EQ(utf8->text(), "UTF-8");
+    EXPECT_EQ(gb18030->text(), "GB18030");
+    const auto* submenu = qobject_cast<QMenu*>(gb18030->parent());
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(submenu->title(), "文字编码");
+    const auto* tools = qobject_cast<QMenu*>(submenu->parent());
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->title(), "工具");
+    EXPECT_TRUE(utf8->isCheckable() && gb18030->isCheckable());
+    EXPECT_NE(utf8->isChecked(), gb18030->isChecked());
+
+    const auto areasUse = [](TextEncoding encoding) {
+        for (int id : {1011, 1018})
+            if (dynamic_cast<ByteArea*>(Control(id))->encoding() != encoding)
+                return false;
+        for (int id : {1006, 1019})
+            if (dynamic_cast<SendByteArea*>(Control(id))->encoding() != encoding)
+                return false;
+        return true;
+    };
+    for (const auto& [id, encoding] : {std::pair{kGb18030MenuItem, TextEncoding::Gb18030},
+                                       std::pair{kUtf8MenuItem, TextEncoding::Utf8}}) {
+        SCOPED_TRACE(id);
+        item(id)->trigger();
+        EXPECT_TRUE(item(id)->isChecked());
+        EXPECT_FALSE(item(id == kUtf8MenuItem ? kGb18030MenuItem : kUtf8MenuItem)->isChecked());
+        EXPECT_TRUE(areasUse(encoding));
+
+        dialog.reset();
+        ClearDispatch();
+        RegisterShellCommands();
+        dialog = CreateMainDialog();
+        EXPECT_TRUE(item(id)->isChecked());
+        EXPECT_TRUE(areasUse(encoding));
+    }
+}
+
+// With nothing remembered the terminal starts as the user's locale says, also when the
+// locale's data is not installed on the machine (its name still says GBK).
+TEST(TextEncodingChoice, WithNothingRememberedTheLocaleDecides) {
+    QFile::remove(QDir(platform::settingsFolder()).filePath("linkterm.ini"));
+    const QByteArray savedLocale = setlocale(LC_CTYPE, nullptr);
+    const QByteArray savedAll = qgetenv("LC_ALL");
+    setlocale(LC_CTYPE, "C");
+    for (const auto& [name, encoding] :
+         {std::pair{"zh_CN.GBK", TextEncoding::Gb18030},
+          std::pair{"zh_CN.GB18030@x", TextEncoding::Gb18030},
+          std::pair{"zh_CN.gb2312", TextEncoding::Gb18030},
+          std::pair{"en_US.UTF-8", TextEncoding::Utf8}, std::pair{"C", TextEncoding::Utf8}}) {
+        qputenv("LC_ALL", name);
+        EXPECT_EQ(StartingTextEncoding(), encoding) << name;
+    }
+    platform::saveSetting("linkterm", "Terminal", "TextEncoding", "UTF-8");
+    qputenv("LC_ALL", "zh_CN.GBK");
+    EXPECT_EQ(StartingTextEncoding(), TextEncoding::Utf8); // what was chosen comes first
+    if (savedAll.isNull())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", savedAll);
+    setlocale(LC_CTYPE, savedLocale.constData());
 }
 
 TEST_F(ShellTest, EnterPressesTheFocusedButtonAndNothingElse) {

@@ -23,18 +23,12 @@
 #include <thread>
 
 using thermocfg::frmMain;
+using uitest::Bytes;
 using uitest::Find;
 using uitest::MonitorText;
 using uitest::Press;
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
 
 // The read of channel 1's temperature at station 1, and the module's answer of 23.5.
 const QByteArray kReadRequest = Bytes({0x01, 0x03, 0x00, 0x29, 0x00, 0x01, 0x55, 0xC2});

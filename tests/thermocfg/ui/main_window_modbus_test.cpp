@@ -15,13 +15,10 @@
 #include <gtest/gtest.h>
 
 #ifdef TQ_HAVE_LIBMODBUS
-#include <modbus/modbus.h>
+#include "tests/support/fixtures/modbus_slave.h"
 #endif
 
-#include <atomic>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 using thermocfg::frmMain;
@@ -31,70 +28,10 @@ namespace {
 
 #ifdef TQ_HAVE_LIBMODBUS
 
-constexpr int kStation = 1;
-constexpr int kRegisters = 2000;
+constexpr int kStation = testsupport::ModbusSlave::kStation;
 constexpr std::uint16_t kUntouched = 0x7777;
 
-// A libmodbus RTU slave of station 1 on one end of the pair, answering from its own thread.
-class ModbusSlave {
-public:
-    explicit ModbusSlave(const QString& device) {
-        ctx_ = modbus_new_rtu(device.toLocal8Bit().constData(), 9600, 'N', 8, 1);
-        if (!ctx_)
-            return;
-        modbus_set_slave(ctx_, kStation);
-        mapping_ = modbus_mapping_new(0, 0, kRegisters, 0);
-        if (!mapping_ || modbus_connect(ctx_) != 0)
-            return;
-        modbus_set_indication_timeout(ctx_, 0, 100000);
-        thread_ = std::thread([this] { Serve(); });
-        ok_ = true;
-    }
-    ~ModbusSlave() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (mapping_)
-            modbus_mapping_free(mapping_);
-        if (ctx_) {
-            modbus_close(ctx_);
-            modbus_free(ctx_);
-        }
-    }
-    bool ok() const { return ok_; }
-
-    std::uint16_t Register(int address) {
-        std::lock_guard lock(mutex_);
-        return mapping_->tab_registers[address];
-    }
-    void Fill(std::uint16_t value) {
-        std::lock_guard lock(mutex_);
-        std::fill_n(mapping_->tab_registers, kRegisters, value);
-    }
-    void Set(int address, std::uint16_t value) {
-        std::lock_guard lock(mutex_);
-        mapping_->tab_registers[address] = value;
-    }
-
-private:
-    void Serve() {
-        std::vector<std::uint8_t> query(MODBUS_RTU_MAX_ADU_LENGTH);
-        while (!stop_) {
-            const int rc = modbus_receive(ctx_, query.data());
-            if (rc > 0) {
-                std::lock_guard lock(mutex_);
-                modbus_reply(ctx_, query.data(), rc, mapping_);
-            }
-        }
-    }
-
-    modbus_t* ctx_ = nullptr;
-    modbus_mapping_t* mapping_ = nullptr;
-    std::mutex mutex_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    bool ok_ = false;
-};
+using testsupport::ModbusSlave;
 
 class MainWindowModbusTest : public testing::Test {
 public:

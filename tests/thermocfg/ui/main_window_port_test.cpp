@@ -27,18 +27,12 @@
 #include <memory>
 
 using thermocfg::frmMain;
+using uitest::Bytes;
 using uitest::Find;
 using uitest::MonitorText;
 using uitest::Press;
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
 
 class MainWindowPortTest : public testing::Test {
 protected:

@@ -23,12 +23,8 @@
 #include <gtest/gtest.h>
 
 #ifdef TQ_HAVE_LIBMODBUS
-#include <modbus/modbus.h>
+#include "tests/support/fixtures/modbus_slave.h"
 #endif
-
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -460,59 +456,7 @@ TEST(CtlProgram, UsageErrorsGiveExitCodeTwoAndHelpDescribesTheCommands) {
 
 #ifdef TQ_HAVE_LIBMODBUS
 
-// A libmodbus RTU slave of station 1 at 9600 bit/s, answering from its own thread.
-class ModbusSlave {
-public:
-    explicit ModbusSlave(const QString& device) {
-        ctx_ = modbus_new_rtu(device.toLocal8Bit().constData(), 9600, 'N', 8, 1);
-        if (!ctx_)
-            return;
-        modbus_set_slave(ctx_, 1);
-        mapping_ = modbus_mapping_new(0, 0, 2000, 0);
-        if (!mapping_ || modbus_connect(ctx_) != 0)
-            return;
-        modbus_set_indication_timeout(ctx_, 0, 100000);
-        thread_ = std::thread([this] {
-            std::vector<std::uint8_t> query(MODBUS_RTU_MAX_ADU_LENGTH);
-            while (!stop_) {
-                const int rc = modbus_receive(ctx_, query.data());
-                if (rc > 0) {
-                    std::lock_guard lock(mutex_);
-                    modbus_reply(ctx_, query.data(), rc, mapping_);
-                }
-            }
-        });
-        ok_ = true;
-    }
-    ~ModbusSlave() {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        if (mapping_)
-            modbus_mapping_free(mapping_);
-        if (ctx_) {
-            modbus_close(ctx_);
-            modbus_free(ctx_);
-        }
-    }
-    bool ok() const { return ok_; }
-    std::uint16_t Get(int address) {
-        std::lock_guard lock(mutex_);
-        return mapping_->tab_registers[address];
-    }
-    void Set(int address, std::uint16_t value) {
-        std::lock_guard lock(mutex_);
-        mapping_->tab_registers[address] = value;
-    }
-
-private:
-    modbus_t* ctx_ = nullptr;
-    modbus_mapping_t* mapping_ = nullptr;
-    std::mutex mutex_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    bool ok_ = false;
-};
+using testsupport::ModbusSlave;
 
 class LibmodbusSlave : public testing::Test {
 protected:
@@ -582,27 +526,27 @@ TEST_F(LibmodbusSlave, WritesLandInTheirRegistersAndLoadRestoresADump) {
                                "ch4.type=B", "ch4.enable=on", "station=247", "baud=115200",
                                "parity=none", "stopbits=1.5"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(slave->Get(0x0604), 65535);
-    EXPECT_EQ(slave->Get(0x05F1), 40000);
-    EXPECT_EQ(slave->Get(0x01F6), 0x8000);
-    EXPECT_EQ(slave->Get(0x00DF), 0x16);
-    EXPECT_EQ(slave->Get(0x025B), 1);
-    EXPECT_EQ(slave->Get(0x001E), 247);
-    EXPECT_EQ(slave->Get(0x001F), 11);
-    EXPECT_EQ(slave->Get(0x0023), 0);
-    EXPECT_EQ(slave->Get(0x0022), 1);
+    EXPECT_EQ(slave->Register(0x0604), 65535);
+    EXPECT_EQ(slave->Register(0x05F1), 40000);
+    EXPECT_EQ(slave->Register(0x01F6), 0x8000);
+    EXPECT_EQ(slave->Register(0x00DF), 0x16);
+    EXPECT_EQ(slave->Register(0x025B), 1);
+    EXPECT_EQ(slave->Register(0x001E), 247);
+    EXPECT_EQ(slave->Register(0x001F), 11);
+    EXPECT_EQ(slave->Register(0x0023), 0);
+    EXPECT_EQ(slave->Register(0x0022), 1);
 
     const CtlRun load = Ctl(port + QStringList{"load", file});
     ASSERT_EQ(load.exitCode, 0) << load.err.toStdString();
-    EXPECT_EQ(slave->Get(0x0604), 40000);
-    EXPECT_EQ(slave->Get(0x05F1), 0);
-    EXPECT_EQ(slave->Get(0x01F6), 0);
-    EXPECT_EQ(slave->Get(0x00DF), 0x1E);
-    EXPECT_EQ(slave->Get(0x025B), 0);
-    EXPECT_EQ(slave->Get(0x001E), 1);
-    EXPECT_EQ(slave->Get(0x001F), 7);
-    EXPECT_EQ(slave->Get(0x0023), 1);
-    EXPECT_EQ(slave->Get(0x0022), 2);
+    EXPECT_EQ(slave->Register(0x0604), 40000);
+    EXPECT_EQ(slave->Register(0x05F1), 0);
+    EXPECT_EQ(slave->Register(0x01F6), 0);
+    EXPECT_EQ(slave->Register(0x00DF), 0x1E);
+    EXPECT_EQ(slave->Register(0x025B), 0);
+    EXPECT_EQ(slave->Register(0x001E), 1);
+    EXPECT_EQ(slave->Register(0x001F), 7);
+    EXPECT_EQ(slave->Register(0x0023), 1);
+    EXPECT_EQ(slave->Register(0x0022), 2);
 }
 
 #endif

@@ -21,6 +21,13 @@ QString MonitorText(QWidget& root) {
     return monitor ? monitor->toPlainText() : QString();
 }
 
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
 int Count(const QString& text, const QString& part) {
     return static_cast<int>(text.count(part));
 }

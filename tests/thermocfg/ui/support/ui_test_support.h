@@ -1,7 +1,9 @@
 #pragma once
 // Helpers of the main window's tests: controls by window name, clicks, the monitor's text,
-// the settings file, and a linked pair of pseudo-terminals made by socat.
+// frames written as byte lists, the settings file, and a linked pair of pseudo-terminals made by
+// socat.
 
+#include <QByteArray>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 namespace uitest {
 
@@ -21,6 +24,9 @@ void Press(QWidget& root, const QString& name);
 
 QString MonitorText(QWidget& root);
 int Count(const QString& text, const QString& part);
+
+// The bytes of a frame written as a list of values, such as {0x01, 0x03, 0x00, 0x29}.
+QByteArray Bytes(std::initializer_list<int> values);
 
 // Real time with a generous limit: true as soon as done() holds.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);

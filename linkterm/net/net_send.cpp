@@ -1,0 +1,120 @@
+#include "linkterm/net/net_send.h"
+
+#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/datapath/capture_seam.h"
+#include "linkterm/datapath/worker_wait.h"
+#include "linkterm/net/net_channel.h"
+#include "linkterm/net/net_settings.h"
+#include "linkterm/shell/controls.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace linkterm {
+
+namespace {
+
+SenderChannel& netSender() {
+    static SenderChannel channel;
+    return channel;
+}
+
+// The sent counter is shown without holding the sender back: at most one showing is pending on
+// the user-interface thread, and it shows the total as it stands when it runs.
+void showSentCounterSoon() {
+    static std::atomic<bool> pending{false};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || pending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            pending.store(false);
+            ShowCounter(NetSentCount());
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+bool NetSending() {
+    return netSender().sending();
+}
+
+void OnNetSendButton(SendFileSlot& fileSlot) {
+    const SendControls& c = NetSendControls();
+    if (NetSending()) {
+        EnableControl(c.sendButton, false);
+        StopNetSender();
+        EnableControl(c.sendButton, true);
+        return;
+    }
+    if (!IntervalAllowsStart(c))
+        return;
+    StartNetSender(IsControlChecked(c.sendFileBox) ? &fileSlot : nullptr);
+}
+
+void StartNetSender(SendFileSlot* job) {
+    StartSendRun(netSender(), NetSendControls(), [job](SendRun& run) { NetSender(job, run); });
+}
+
+void StopNetSender() {
+    StopSendRun(netSender(), NetSendControls());
+}
+
+void NetSender(SendFileSlot* job, SendRun& run) {
+    RunSends(NetSendControls(), run, [&] {
+        if (job)
+            NetSendFileOnce(*job, run);
+        else
+            NetSendOnce(run);
+    });
+}
+
+void NetSendOnce(const SendRun& run) {
+    const int protocol = GetListSelection(kProtocolList);
+    if (protocol == kTcpServer && !NetDataSocket()) {
+        WarnSend(QStringLiteral("无客户端接入，无法发送数据"));
+        return;
+    }
+    const SendContent content = ReadSendContent(NetSendControls());
+    if (!NetIsActive()) {
+        WarnSend(QStringLiteral("无网络连接，无法发送数据"));
+        return;
+    }
+    // The socket as it is now: a client that left meanwhile has none, and a closed socket
+    // refuses the send.
+    const std::shared_ptr<platform::Socket> socket = NetDataSocket();
+    if (!socket)
+        return;
+    SendOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), content, run);
+}
+
+qsizetype SendOnNetwork(platform::Socket& socket, bool datagrams,
+                        const platform::Ipv4Endpoint& target, const SendContent& content,
+                        const SendRun& run) {
+    SendPlan plan;
+    plan.chunk = kNetPieceSize;
+    plan.counted = [](std::uint32_t n) {
+        NetSentCount().add(n);
+        showSentCounterSoon();
+    };
+    plan.sleep = [](unsigned ms) { platform::sleepMs(ms); };
+    // kFull (0) is tried again after the pause; kGone ends the send: the socket is closed.
+    const WriteCall write = [&](const char* d, int n) {
+        return datagrams ? socket.sendTo(d, n, target) : socket.send(d, n);
+    };
+    return SendInPieces(content.data, content.newLine, write, plan, run);
+}
+
+void NetSendFileOnce(SendFileSlot&, const SendRun&) {
+    // Sending a file is the file path's part; until it keeps files in the slots, a slot is
+    // empty and a send through it sends nothing.
+}
+
+void ShutdownNetSender() {
+    netSender().shutdown(PumpUiCalls);
+}
+
+} // namespace linkterm
