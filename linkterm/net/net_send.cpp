@@ -1,7 +1,7 @@
 #include "linkterm/net/net_send.h"
 
 #include "linkterm/datapath/byte_counter.h"
-#include "linkterm/datapath/capture_seam.h"
+#include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/net/net_channel.h"
 #include "linkterm/net/net_settings.h"
@@ -91,9 +91,9 @@ void NetSendOnce(const SendRun& run) {
     SendOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), content, run);
 }
 
-qsizetype SendOnNetwork(platform::Socket& socket, bool datagrams,
-                        const platform::Ipv4Endpoint& target, const SendContent& content,
-                        const SendRun& run) {
+namespace {
+
+SendPlan netPlan() {
     SendPlan plan;
     plan.chunk = kNetPieceSize;
     plan.counted = [](std::uint32_t n) {
@@ -101,16 +101,47 @@ qsizetype SendOnNetwork(platform::Socket& socket, bool datagrams,
         showSentCounterSoon();
     };
     plan.sleep = [](unsigned ms) { platform::sleepMs(ms); };
-    // kFull (0) is tried again after the pause; kGone ends the send: the socket is closed.
-    const WriteCall write = [&](const char* d, int n) {
-        return datagrams ? socket.sendTo(d, n, target) : socket.send(d, n);
-    };
-    return SendInPieces(content.data, content.newLine, write, plan, run);
+    return plan;
 }
 
-void NetSendFileOnce(SendFileSlot&, const SendRun&) {
-    // Sending a file is the file path's part; until it keeps files in the slots, a slot is
-    // empty and a send through it sends nothing.
+// kFull (0) is tried again after the pause; kGone ends the send: the socket is closed.
+WriteCall netWrite(platform::Socket& socket, bool datagrams, const platform::Ipv4Endpoint& target) {
+    return [&socket, datagrams, target](const char* d, int n) {
+        return datagrams ? socket.sendTo(d, n, target) : socket.send(d, n);
+    };
+}
+
+} // namespace
+
+qsizetype SendOnNetwork(platform::Socket& socket, bool datagrams,
+                        const platform::Ipv4Endpoint& target, const SendContent& content,
+                        const SendRun& run) {
+    return SendInPieces(content.data, content.newLine, netWrite(socket, datagrams, target),
+                        netPlan(), run);
+}
+
+qint64 SendFileOnNetwork(platform::Socket& socket, bool datagrams,
+                         const platform::Ipv4Endpoint& target, platform::DataFile& file,
+                         const SendRun& run) {
+    return SendFileInPieces(file, netWrite(socket, datagrams, target), netPlan(), run);
+}
+
+void NetSendFileOnce(SendFileSlot& slot, const SendRun& run) {
+    const int protocol = GetListSelection(kProtocolList);
+    if (protocol == kTcpServer && !NetDataSocket()) {
+        WarnSend(QStringLiteral("无客户端接入，无法发送数据"));
+        return;
+    }
+    if (!NetIsActive()) {
+        WarnSend(QStringLiteral("无网络连接，无法发送数据"));
+        return;
+    }
+    const std::shared_ptr<platform::Socket> socket = NetDataSocket();
+    const std::shared_ptr<platform::DataFile> file = slot.file();
+    // A file that could not be opened sends nothing.
+    if (!socket || !file)
+        return;
+    SendFileOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), *file, run);
 }
 
 void ShutdownNetSender() {

@@ -5,6 +5,7 @@
 
 #include "linkterm/datapath/send_controls.h"
 #include "linkterm/datapath/sender.h"
+#include "platform/data_file.h"
 #include "platform/socket.h"
 
 namespace linkterm {
@@ -33,7 +34,14 @@ qsizetype SendOnNetwork(platform::Socket& socket, bool datagrams,
                         const platform::Ipv4Endpoint& target, const SendContent& content,
                         const SendRun& run);
 
-// Sends the file of the slot once (the file path's part).
+// Sends the file from its start on socket (TCP) or to target (UDP), in pieces of 128 bytes, one
+// datagram each for UDP; a piece the system takes in part is completed before the next, one it
+// cannot take now is tried again after the 1 ms pause. Returns the bytes sent.
+qint64 SendFileOnNetwork(platform::Socket& socket, bool datagrams,
+                         const platform::Ipv4Endpoint& target, platform::DataFile& file,
+                         const SendRun& run);
+// Sends the slot's file once, with the same refusals as NetSendOnce ("无客户端接入，无法发送数据",
+// "无网络连接，无法发送数据"); a slot without a file sends nothing.
 void NetSendFileOnce(SendFileSlot& slot, const SendRun& run);
 
 // Stops the sender and waits for its thread (exit).
