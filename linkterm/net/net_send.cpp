@@ -8,9 +8,6 @@
 #include "linkterm/shell/controls.h"
 #include "platform/clock.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 namespace linkterm {
 
 namespace {
@@ -18,22 +15,6 @@ namespace {
 SenderChannel& netSender() {
     static SenderChannel channel;
     return channel;
-}
-
-// The sent counter is shown without holding the sender back: at most one showing is pending on
-// the user-interface thread, and it shows the total as it stands when it runs.
-void showSentCounterSoon() {
-    static std::atomic<bool> pending{false};
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || pending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        app,
-        [] {
-            pending.store(false);
-            ShowCounter(NetSentCount());
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -96,10 +77,8 @@ namespace {
 SendPlan netPlan() {
     SendPlan plan;
     plan.chunk = kNetPieceSize;
-    plan.counted = [](std::uint32_t n) {
-        NetSentCount().add(n);
-        showSentCounterSoon();
-    };
+    // The sent counter is shown without holding the sender back.
+    plan.counted = [](std::uint32_t n) { AddAndShowSoon(NetSentCount(), n); };
     plan.sleep = [](unsigned ms) { platform::sleepMs(ms); };
     return plan;
 }
