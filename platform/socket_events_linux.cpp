@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "platform/queued_call.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -111,8 +113,7 @@ void deliver(int socket, std::uint32_t token, int event, int error) {
 // receiver's object from here could reach it while it is being destroyed.
 void post(int socket, std::uint32_t token, int event, int error) {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [=] { deliver(socket, token, event, error); }, Qt::QueuedConnection);
+        PostQueuedCall(app, [=] { deliver(socket, token, event, error); });
 }
 
 void watchLoop() {

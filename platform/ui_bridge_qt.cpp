@@ -1,5 +1,7 @@
 #include "platform/ui_bridge.h"
 
+#include "platform/queued_call.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -102,8 +104,7 @@ bool runOnUiThread(const std::function<void()>& call) {
             return false;
         pending.push_back(p);
     }
-    const bool posted = QMetaObject::invokeMethod(
-        app, [guard = DropIfNeverRun(p)] { runPosted(guard.p); }, Qt::QueuedConnection);
+    const bool posted = PostQueuedCall(app, [guard = DropIfNeverRun(p)] { runPosted(guard.p); });
     std::unique_lock lock(bridgeMutex);
     if (!posted && p->state == PendingCall::State::Waiting)
         p->state = PendingCall::State::Dropped;
@@ -124,17 +125,14 @@ void postToUiThread(std::function<void()> call) {
         if (closed)
             return;
     }
-    QMetaObject::invokeMethod(
-        app,
-        [call = std::move(call)] {
-            {
-                std::lock_guard lock(bridgeMutex);
-                if (closed)
-                    return;
-            }
-            call();
-        },
-        Qt::QueuedConnection);
+    PostQueuedCall(app, [call = std::move(call)] {
+        {
+            std::lock_guard lock(bridgeMutex);
+            if (closed)
+                return;
+        }
+        call();
+    });
 }
 
 void closeUiBridge() {

@@ -6,6 +6,7 @@
 #include "linkterm/datapath/capture_seam.h"
 #include "linkterm/datapath/receive_display.h"
 #include "linkterm/shell/controls.h"
+#include "platform/queued_call.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,13 +60,10 @@ struct AbandonIfNeverRun {
 
 void postDrain(const ReceiveChannel& channel) {
     QCoreApplication* app = QCoreApplication::instance();
-    const bool posted = app && QMetaObject::invokeMethod(
-                                   app,
-                                   [guard = AbandonIfNeverRun(channel)] {
-                                       guard.ran = true;
-                                       drainReceived(*guard.channel);
-                                   },
-                                   Qt::QueuedConnection);
+    const bool posted = app && platform::PostQueuedCall(app, [guard = AbandonIfNeverRun(channel)] {
+                            guard.ran = true;
+                            drainReceived(*guard.channel);
+                        });
     if (!posted)
         runtimeOf(channel).queue.abandon();
 }

@@ -1,0 +1,10 @@
+#include "platform/queued_call.h"
+
+namespace platform {
+
+std::recursive_mutex& queuedCallMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+} // namespace platform
