@@ -41,12 +41,15 @@ function(tq_test name)
         set(ARG_TIMEOUT 300)
     endif()
     # Each test carries its executable's name as label, so that a run can pick executables
-    # (ctest -L); scripts/test runs the ThreadSanitizer build that way.
+    # (ctest -L); scripts/test runs the ThreadSanitizer build that way. Every test runs under
+    # the same UTF-8 locale whatever the machine's is (the terminal's text encoding starts from
+    # it); a test about another locale sets its own.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                    LABELS ${name}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "LC_ALL=set:C.UTF-8")
 endfunction()
 
 include(GNUInstallDirs)
