@@ -23,58 +23,6 @@ void SendRun::stop() {
     wake_.notify_all();
 }
 
-SenderChannel::~SenderChannel() {
-    stop();
-    if (last_.joinable())
-        last_.join();
-}
-
-void SenderChannel::start(Body body) {
-    std::lock_guard lock(mutex_);
-    if (current_)
-        current_->stop();
-    auto run = std::make_shared<SendRun>();
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    current_ = run;
-    lastEnded_ = ended;
-    last_ =
-        std::thread([previous = std::move(last_), run, ended, body = std::move(body)]() mutable {
-            if (previous.joinable())
-                previous.join();
-            if (run->active())
-                body(*run);
-            run->finish();
-            ended->store(true);
-        });
-}
-
-void SenderChannel::stop() {
-    std::lock_guard lock(mutex_);
-    if (current_)
-        current_->stop();
-}
-
-bool SenderChannel::sending() const {
-    std::lock_guard lock(mutex_);
-    return current_ && current_->active();
-}
-
-void SenderChannel::shutdown(const std::function<void()>& pump) {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> ended;
-    {
-        std::lock_guard lock(mutex_);
-        if (current_)
-            current_->stop();
-        thread = std::move(last_);
-        ended = lastEnded_;
-    }
-    while (ended && !ended->load())
-        pump();
-    if (thread.joinable())
-        thread.join();
-}
-
 namespace {
 
 // Writes size bytes in pieces of at most plan.chunk, counting what each write took; a partial

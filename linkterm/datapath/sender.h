@@ -1,9 +1,8 @@
 #pragma once
-// The sender machinery of both channels. Every start makes a run of its own, with its own flag
-// and an interruptible pause, on a thread of its own; the new thread first waits until the
-// previous run has ended, so two runs never send on one channel. Stopping clears the run's flag
-// and wakes its pause without waiting for the thread (the user-interface thread never waits for
-// a worker that may be waiting for it).
+// The sender machinery of both channels: a chain of send runs (one at a time, each with its own
+// flag and an interruptible pause) and the send of one buffer in pieces.
+
+#include "linkterm/datapath/run_chain.h"
 
 #include <QByteArray>
 
@@ -31,28 +30,10 @@ private:
     std::condition_variable wake_;
 };
 
-class SenderChannel {
+class SenderChannel : public RunChain<SendRun> {
 public:
-    using Body = std::function<void(SendRun& run)>;
-    SenderChannel() = default;
-    ~SenderChannel();
-    SenderChannel(const SenderChannel&) = delete;
-    SenderChannel& operator=(const SenderChannel&) = delete;
-
-    // Stops the current run (if any) and starts body as a new run.
-    void start(Body body);
-    void stop();
     // The channel's sender flag: a run is active.
-    bool sending() const;
-    // Stops and waits for every thread of the channel; pump is called while waiting so that
-    // the threads' calls on the user-interface thread still run. For the exit.
-    void shutdown(const std::function<void()>& pump);
-
-private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<SendRun> current_;
-    std::shared_ptr<std::atomic<bool>> lastEnded_;
-    std::thread last_;
+    bool sending() const { return active(); }
 };
 
 // Writes bytes and reports how many were taken: 0 when none could be taken now (tried again

@@ -118,7 +118,7 @@ void PingLoop(PingWindow& window, PingRun& run, const PingOptions& options) {
     if (noSocket)
         window.append(PingNoSocketLine(opened.notPermitted, opened.errorCode, opened.remedy));
     window.append(PingStartLine(*destination));
-    if (!run.running())
+    if (!run.active())
         return;
 
     int sent = 0;
@@ -149,7 +149,7 @@ void PingLoop(PingWindow& window, PingRun& run, const PingOptions& options) {
                 window.append(PingTimedOutLine());
             }
         }
-        if (!run.running())
+        if (!run.active())
             return;
     }
 }

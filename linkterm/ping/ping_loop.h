@@ -35,7 +35,7 @@ public:
 
 class PingRun {
 public:
-    bool running() const { return running_.load(); }
+    bool active() const { return running_.load(); }
     // Clears the flag and wakes the run's receive wait and pause. Any thread.
     void stop();
     // Marks the run ended by itself.

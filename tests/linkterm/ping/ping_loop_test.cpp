@@ -82,7 +82,7 @@ QStringList runTo(std::uint32_t destination) {
     RecordingWindow window(destination);
     PingRun run;
     PingLoop(window, run, options());
-    EXPECT_FALSE(run.running()) << "a run that ended by itself clears its flag";
+    EXPECT_FALSE(run.active()) << "a run that ended by itself clears its flag";
     EXPECT_EQ(window.buttonStates(), (std::vector<bool>{false, true}));
     return window.lines();
 }
@@ -212,7 +212,7 @@ TEST(PingLoop, IncompleteAddressShowsTheMessageAndFreesTheButton) {
     EXPECT_EQ(window.addressErrors(), 1);
     EXPECT_TRUE(window.lines().isEmpty());
     EXPECT_EQ(window.buttonStates(), (std::vector<bool>{false, true}));
-    EXPECT_FALSE(run.running());
+    EXPECT_FALSE(run.active());
 }
 
 // Runs on a thread of its own and is stopped once `when` holds for its lines.
