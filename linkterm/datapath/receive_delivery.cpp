@@ -146,12 +146,12 @@ void drainReceived(const ReceiveChannel& channel) {
 } // namespace
 
 const ReceiveChannel& SerialReceiveChannel() {
-    static const ReceiveChannel c{1011, 1056, 1147, 1057, SerialRecvCount, SerialCaptureFile};
+    static const ReceiveChannel c{1011, 1056, 1057, SerialRecvCount, SerialCaptureFile};
     return c;
 }
 
 const ReceiveChannel& NetReceiveChannel() {
-    static const ReceiveChannel c{1018, 1060, 1145, 1061, NetRecvCount, NetCaptureFile};
+    static const ReceiveChannel c{1018, 1060, 1061, NetRecvCount, NetCaptureFile};
     return c;
 }
 

@@ -11,10 +11,9 @@ class ByteCounter;
 struct CaptureSlot;
 
 struct ReceiveChannel {
-    int areaId;     // 1011 or 1018
-    int hexBox;     // 1056 or 1060
-    int captureBox; // 1147 or 1145
-    int stopBox;    // 1057 or 1061
+    int areaId;  // 1011 or 1018
+    int hexBox;  // 1056 or 1060
+    int stopBox; // 1057 or 1061
     ByteCounter& (*receivedCounter)();
     CaptureSlot& (*captureSlot)();
 };

@@ -75,12 +75,12 @@ void RunSends(const SendControls& c, SendRun& run, const std::function<void()>& 
 SendContent ReadSendContent(const SendControls& c) {
     SendContent content;
     platform::runOnUiThread([&] {
-        // An area that holds bytes gives them as they are; a plain edit its text in UTF-8, with
-        // its line breaks as the CR LF pairs of the send area (the edit keeps them as LF).
+        // The send area holds bytes and gives them as they are.
         const auto* area = dynamic_cast<AreaText*>(Control(c.area));
-        const QByteArray text =
-            area ? area->bytes() : GetControlText(c.area).toUtf8().replace('\n', "\r\n");
-        content.data = BuildSendData(text, IsControlChecked(c.hexBox), ZeroMarksOf(c.area));
+        if (!area)
+            return;
+        content.data =
+            BuildSendData(area->bytes(), IsControlChecked(c.hexBox), ZeroMarksOf(c.area));
         content.newLine = IsControlChecked(c.newLineBox);
     });
     return content;
