@@ -25,6 +25,9 @@ namespace linkterm {
 namespace {
 
 constexpr int kReadSize = 4096;
+// A datagram is taken whole by one read, or what does not fit is lost: room for the longest
+// IPv4 datagram.
+constexpr int kDatagramReadSize = 65536;
 // A receive waits this long for data before the loop looks at its flag again.
 constexpr int kReceiveWaitMs = 20;
 // A closed connection's last bytes are read while they keep coming; a thread that makes no
@@ -511,7 +514,8 @@ void StopNetReceive() {
 void NetReceiveLoop(NetReceiveJob& job, platform::Socket& socket) {
     NetSource source(socket, job);
     RunReceiveLoop(
-        source, job.running, kReadSize,
+        source, job.running,
+        socket.kind() == platform::SocketKind::Udp ? kDatagramReadSize : kReadSize,
         [](const char* bytes, int count) { DeliverReceived(NetReceiveChannel(), bytes, count); },
         [](unsigned ms) { platform::sleepMs(ms); });
 }

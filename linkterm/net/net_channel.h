@@ -58,8 +58,9 @@ void CloseNetwork();
 // Stops the network receive thread: it finishes the chunk in hand and ends.
 void StopNetReceive();
 
-// The network receive thread's procedure: at most 4096 bytes a read from socket while
-// job.running holds; the end of the stream ends it too.
+// The network receive thread's procedure: at most 4096 bytes a read from a stream socket, one
+// whole datagram a read from a UDP socket, while job.running holds; the end of the stream ends
+// it too.
 void NetReceiveLoop(NetReceiveJob& job, platform::Socket& socket);
 
 // How long a TCP client waits for the server to answer before "连接失败！". The window keeps

@@ -58,6 +58,22 @@ TEST_F(UdpEndpointTest, AnEndpointReceivesSendsDatagramsAndCloses) {
     EXPECT_TRUE(boxes.texts().empty());
 }
 
+// A datagram is read whole, however long: a read of 4096 bytes would cut the rest off and lose it.
+TEST_F(UdpEndpointTest, DatagramsLongerThanOneReadArriveWhole) {
+    create(QString::number(freePort(SOCK_DGRAM)));
+    QByteArray expected;
+    for (const int size : {4097, 5000, 65507}) {
+        QByteArray datagram(size, '\0');
+        for (int i = 0; i < size; ++i)
+            datagram[i] = static_cast<char>('a' + i % 26);
+        ASSERT_TRUE(peer.sendTo(localPort, datagram)) << size;
+        expected += datagram;
+    }
+    EXPECT_TRUE(waitFor([&] { return NetRecvCount().value() == expected.size(); }))
+        << NetRecvCount().value();
+    EXPECT_TRUE(waitFor([&] { return receiveArea().bytes() == expected; }));
+}
+
 TEST_F(UdpEndpointTest, ALocalPortAbove65535BindsItsLow16Bits) {
     UdpPeer probe; // is 4464 free on this machine?
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
