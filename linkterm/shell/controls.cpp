@@ -75,6 +75,13 @@ void setTextOf(QWidget* w, const QString& text) {
         else if (const int i = c->findText(text); i >= 0)
             c->setCurrentIndex(i);
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        // A caption that changes says what a press does now: a button named by its caption
+        // keeps the name in step, one named by its purpose ("网络发送") reads the caption as
+        // its description.
+        if (b->accessibleName() == b->text())
+            b->setAccessibleName(text);
+        else
+            b->setAccessibleDescription(text);
         b->setText(text);
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         SetStaticText(l, text);

@@ -75,10 +75,14 @@ TEST_F(ServedClientTest, APeriodicSendRunsUntilStoppedOrUntilTheClientLeaves) {
     click(1053); // "循环发送"
     click(1024);
     EXPECT_EQ(text(1024), "停止发送");
+    // The caption says what a press does now; the name says which channel's button it is.
+    EXPECT_EQ(accessible(1024, QAccessible::Name), "网络发送");
+    EXPECT_EQ(accessible(1024, QAccessible::Description), "停止发送");
     EXPECT_FALSE(enabled(1053));
     EXPECT_EQ(client.receive(12).left(12), QByteArray("tick").repeated(3));
     click(1024); // "停止发送"
     EXPECT_EQ(text(1024), "开始发送");
+    EXPECT_EQ(accessible(1024, QAccessible::Description), "开始发送");
     EXPECT_FALSE(NetSending());
     EXPECT_TRUE(enabled(1053));
 

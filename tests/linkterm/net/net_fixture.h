@@ -21,6 +21,7 @@
 #include "platform/socket_events.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
@@ -249,6 +250,10 @@ struct NetChannelTest : testing::Test {
         linkterm::MainDialogProc(linkterm::kProtocolList, linkterm::kCbnSelChange);
     }
     QString text(int id) { return linkterm::GetControlText(id); }
+    // What assistive technologies read of a control: its name, or its description.
+    QString accessible(int id, QAccessible::Text what) {
+        return QAccessible::queryAccessibleInterface(linkterm::Control(id))->text(what);
+    }
     bool enabled(int id) { return linkterm::IsControlEnabled(id); }
     linkterm::AreaText& receiveArea() {
         return *dynamic_cast<linkterm::AreaText*>(linkterm::Control(1018));

@@ -17,6 +17,7 @@ TEST_F(NetChannelTest, AServerListensServesAClientAndListensAgainWhenItLeaves) {
     const std::uint16_t port = listenAsServer();
     EXPECT_EQ(status(), "网络状态：TCP服务器监听中...");
     EXPECT_EQ(text(kNetOpenButton), "断开");
+    EXPECT_EQ(accessible(kNetOpenButton, QAccessible::Name), "断开");
     for (int id : {kAdapterList, kProtocolList, kLocalPortEdit, kRefreshButton})
         EXPECT_FALSE(enabled(id)) << id;
 

@@ -140,6 +140,7 @@ TEST_F(NetSettingsTest, EachProtocolEnablesAndCaptionsItsControls) {
     for (const Case& c : cases) {
         chooseProtocol(c.protocol);
         EXPECT_EQ(text(kNetOpenButton), QString::fromUtf8(c.caption));
+        EXPECT_EQ(accessible(kNetOpenButton, QAccessible::Name), QString::fromUtf8(c.caption));
         EXPECT_EQ(enabled(kTargetIp), c.targetIp) << c.protocol;
         EXPECT_EQ(enabled(kTargetPortEdit), c.targetPort) << c.protocol;
         EXPECT_EQ(enabled(kRandomPortBox), c.randomBox) << c.protocol;
