@@ -182,7 +182,7 @@ void frmMain::BuildControls() {
     for (int i = 0; i < 4; ++i) {
         const QString name = QStringLiteral("IOIN%1").arg(i + 1);
         IOIN[static_cast<std::size_t>(i)] =
-            Named(new IoIndicator(Frame13), name, QStringLiteral("数字量输入 %1").arg(i + 1));
+            Named(new IoIndicator(QStringLiteral("数字量输入 %1").arg(i + 1), Frame13), name);
         IOIN[static_cast<std::size_t>(i)]->setGeometry(TwipsRect(across[i], 360, 375, 375));
     }
 

@@ -72,6 +72,10 @@ frmSplash::frmSplash(std::function<void()> showMain, QWidget* parent)
 
     // Splash load.
     Label1->setText(SplashProductLine());
+    // The labels carry their window names; what they show reaches assistive technologies as
+    // their descriptions.
+    Label1->setAccessibleDescription(Label1->text());
+    labURL->setAccessibleDescription(labURL->text());
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -6,13 +6,36 @@
 
 namespace thermocfg {
 
-IoIndicator::IoIndicator(QWidget* parent) : QWidget(parent), colour_(kIndicatorInitial) {}
+namespace {
+
+// What a colour of the decoder says about the input.
+QString StateOf(const QColor& colour) {
+    if (colour == kIndicatorActive)
+        return QStringLiteral("有效");
+    if (colour == kIndicatorInactive)
+        return QStringLiteral("无效");
+    return QStringLiteral("无数据"); // not read yet, or blanked by a read whose answer is due
+}
+
+} // namespace
+
+IoIndicator::IoIndicator(const QString& purpose, QWidget* parent)
+    : QWidget(parent), purpose_(purpose), colour_(kIndicatorInitial) {
+    describe();
+}
 
 void IoIndicator::setColour(const QColor& colour) {
     if (colour == colour_)
         return;
     colour_ = colour;
+    describe();
     update();
+}
+
+void IoIndicator::describe() {
+    const QString state = StateOf(colour_);
+    // Setting the description announces the change to assistive technologies.
+    setAccessibleDescription(purpose_.isEmpty() ? state : purpose_ + QStringLiteral("：") + state);
 }
 
 void IoIndicator::paintEvent(QPaintEvent*) {

@@ -1,7 +1,10 @@
 #pragma once
 // A digital input indicator: a small filled circle in the colour that the last read gave it.
+// Assistive technologies read what the colour says (active, inactive or nothing read) in its
+// description, after what the indicator is for.
 
 #include <QColor>
+#include <QString>
 #include <QWidget>
 
 namespace thermocfg {
@@ -9,7 +12,7 @@ namespace thermocfg {
 class IoIndicator : public QWidget {
     Q_OBJECT
 public:
-    explicit IoIndicator(QWidget* parent = nullptr);
+    explicit IoIndicator(const QString& purpose = {}, QWidget* parent = nullptr);
 
     QColor colour() const { return colour_; }
     void setColour(const QColor& colour);
@@ -18,6 +21,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void describe();
+
+    QString purpose_;
     QColor colour_;
 };
 

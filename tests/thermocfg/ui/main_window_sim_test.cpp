@@ -10,6 +10,8 @@
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +47,12 @@ public:
     }
     QColor Lamp(int n) {
         return Find<thermocfg::IoIndicator>(*window, QStringLiteral("IOIN%1").arg(n))->colour();
+    }
+    // What assistive technologies read of an indicator besides its name.
+    QString Heard(int n) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(
+            Find<thermocfg::IoIndicator>(*window, QStringLiteral("IOIN%1").arg(n)));
+        return a ? a->text(QAccessible::Description) : QString();
     }
 
 protected:
@@ -135,9 +143,11 @@ TEST_F(MainWindowSimTest, EveryReadFillsItsField) {
         {"Command18", -1,
          [](MainWindowSimTest& t) {
              return t.Lamp(1) == kRed && t.Lamp(2) == kBlack && t.Lamp(3) == kRed &&
-                    t.Lamp(4) == kBlack;
+                    t.Lamp(4) == kBlack && t.Heard(1) == QStringLiteral("数字量输入 1：有效") &&
+                    t.Heard(2) == QStringLiteral("数字量输入 2：无效");
          }},
     };
+    EXPECT_EQ(Heard(4), QStringLiteral("数字量输入 4：无数据")) << "nothing read yet";
     for (const ReadCase& r : reads) {
         SCOPED_TRACE(std::string(r.button) + " CH" + std::to_string(r.channel + 1));
         if (r.channel >= 0)

@@ -9,6 +9,8 @@
 #include "thermocfg/ui/splash_picture.h"
 #include "thermocfg/ui/startup.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -187,6 +189,13 @@ TEST_F(SplashTest, WindowAndContent) {
     for (const QString& name :
          {QStringLiteral("Frame1"), QStringLiteral("Label1"), QStringLiteral("labURL")})
         EXPECT_EQ(splash->findChild<QWidget*>(name)->accessibleName(), name);
+    // Assistive technologies read what the labels show, not only their names.
+    auto heard = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(QAccessible::Description) : QString();
+    };
+    EXPECT_EQ(heard(label1), label1->text());
+    EXPECT_EQ(heard(url), thermocfg::kMakerAddress);
 }
 
 TEST_F(SplashTest, LinkTurnsBlueUnderTheMouseBlackOverTheFrameAndOpensTheAddress) {
