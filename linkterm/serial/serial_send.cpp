@@ -73,7 +73,9 @@ void SerialSendOnce(const SendRun& run) {
     }
     SendPlan plan;
     plan.chunk = kPieceSize;
-    plan.counted = [](std::uint32_t n) { AddAndShow(SerialSentCount(), n); };
+    // The count is shown when the window next runs: the sender does not wait for the window
+    // once a piece.
+    plan.counted = [](std::uint32_t n) { AddAndShowSoon(SerialSentCount(), n); };
     plan.sleep = [](unsigned ms) { platform::sleepMs(ms); };
     // A port closed during the send ends it: the device is gone, retrying cannot succeed.
     SendInPieces(

@@ -7,6 +7,7 @@
 #include "linkterm/datapath/capture_file.h"
 #include "linkterm/datapath/file_commands.h"
 #include "linkterm/datapath/send_file.h"
+#include "linkterm/datapath/text_encoding.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"
@@ -18,6 +19,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/serial_device_map.h"
+#include "platform/settings_store.h"
 #include "tests/support/fixtures/pty_pair.h"
 
 #include <QAbstractButton>
@@ -67,6 +69,10 @@ struct SerialChannelTest : testing::Test {
         linkterm::RegisterShellCommands();
         linkterm::RegisterSerialChannel();
         linkterm::RegisterFileCommands();
+        // Every test starts in UTF-8, whatever encoding a test before it (in this process) chose.
+        platform::saveSetting(QStringLiteral("linkterm"), QStringLiteral("Terminal"),
+                              QStringLiteral("TextEncoding"),
+                              linkterm::encodingName(linkterm::TextEncoding::Utf8));
         dialog = linkterm::CreateMainDialog();
         dialog->show();
         QApplication::processEvents();

@@ -27,6 +27,21 @@ TEST_F(SerialChannelTest, ASingleSendWritesTheAreaCountsItAndEndsByItself) {
     EXPECT_TRUE(boxes.texts().empty());
 }
 
+// The sender reaches the window once to read the area; after that it writes piece after piece
+// while the window is busy elsewhere (here: not running its events at all), and the counter
+// catches up when the window runs again.
+TEST_F(SerialChannelTest, ASendGoesOnWhileTheWindowIsBusy) {
+    openPort();
+    const QByteArray text(64 * 1024, 'b');
+    SetControlText(1006, QString::fromLatin1(text));
+    click(1023);
+    QByteArray out = sent(1); // the sender has read the area and written its first piece
+    out.append(pty.read(text.size() - out.size(), 10000));
+    EXPECT_EQ(out.size(), text.size());
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+    EXPECT_TRUE(waitFor([&] { return counter(1077) == QString::number(text.size()); }));
+}
+
 TEST_F(SerialChannelTest, TheNewLineGoesFirstAndAnEmptyAreaSendsNothing) {
     openPort();
     click(1139); // "发送新行"
