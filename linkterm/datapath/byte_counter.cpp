@@ -31,11 +31,6 @@ void ShowCounter(const ByteCounter& counter) {
     SetControlText(counter.controlId(), QString::number(counter.value()));
 }
 
-void AddAndShow(ByteCounter& counter, std::uint32_t count) {
-    counter.add(count);
-    ShowCounter(counter);
-}
-
 namespace {
 
 // Lets a later call post again once this update has run, or has been dropped unrun because the

@@ -33,8 +33,6 @@ ByteCounter& NetSentCount();    // 1076
 
 // Writes the counter's value into its control (from any thread, through the bridge).
 void ShowCounter(const ByteCounter& counter);
-// Adds and shows.
-void AddAndShow(ByteCounter& counter, std::uint32_t count);
 // Shows the counter on the user-interface thread without waiting for it, for a worker that
 // moves data in many chunks: while one update is on its way, further calls add none, and the
 // update shows the value at the time it runs, so the last total is always shown.
