@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -146,10 +147,91 @@ bool present(const QString& path) {
     return QFileInfo::exists(path);
 }
 
+bool isPseudoTerminal(const QString& path) {
+    return path.startsWith(QStringLiteral("/dev/pts/"));
+}
+
+// A process that registers a pseudo-terminal holds a lock on an owner file of its COM number
+// (naming the path) for as long as it runs; the system releases it when the process ends,
+// however it ends. A killed simulator leaves its line in the map, and the system soon gives its
+// pseudo-terminal number to another program: the free lock tells that the line no longer
+// names the simulator's device, so the tools do not open a stranger's terminal under its name.
+QString ownerFile(int com) {
+    return QDir(configFolder()).filePath(QStringLiteral("serial-ports.owners/COM%1").arg(com));
+}
+
+std::mutex& ownersMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<int, int>& heldOwners() { // COM number -> locked descriptor, under ownersMutex()
+    static std::map<int, int> held;
+    return held;
+}
+
+void releaseOwner(int com) {
+    std::lock_guard lock(ownersMutex());
+    auto it = heldOwners().find(com);
+    if (it == heldOwners().end())
+        return;
+    ::close(it->second); // releases the lock
+    heldOwners().erase(it);
+}
+
+void holdOwner(int com, const QString& path) {
+    releaseOwner(com);
+    QDir().mkpath(QFileInfo(ownerFile(com)).path());
+    const QByteArray name = QFile::encodeName(ownerFile(com));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray record = path.toUtf8() + '\n';
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::write(fd, record.constData(), static_cast<size_t>(record.size())) != record.size()) {
+        ::close(fd);
+        return;
+    }
+    std::lock_guard lock(ownersMutex());
+    heldOwners()[com] = fd;
+}
+
+// The entry was registered by a process that has ended. An entry without an owner file (a line
+// written by hand), or whose owner file names another path, is not judged here.
+bool ownerGone(const MapEntry& e) {
+    if (!isPseudoTerminal(e.path))
+        return false;
+    const int fd =
+        ::open(QFile::encodeName(ownerFile(e.comNumber)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const bool ours = n > 0 && QByteArray(buf, static_cast<qsizetype>(n)) == e.path.toUtf8() + '\n';
+    // This process's own lock is on another open file, so it refuses this one too.
+    const bool released = ours && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return released;
+}
+
+// Registering again a path that the map already holds under a number: when its owner has ended
+// (the system gave the same pseudo-terminal to this process), this process becomes the owner.
+int reclaim(const MapEntry& e) {
+    if (ownerGone(e))
+        holdOwner(e.comNumber, e.path);
+    return e.comNumber;
+}
+
+// The entry names a device that the tools can open under its COM name.
+bool usable(const MapEntry& e) {
+    return present(e.path) && !ownerGone(e);
+}
+
 // A pseudo-terminal that is gone will never come back under the same name for the same
-// program, so its number is free again (a simulator that was killed leaves such a line).
+// program, so its number is free again (a simulator that was killed leaves such a line); so is
+// one whose registering process has ended.
 bool stale(const MapEntry& e) {
-    return e.path.startsWith(QStringLiteral("/dev/pts/")) && !present(e.path);
+    return isPseudoTerminal(e.path) && !usable(e);
 }
 
 const MapEntry* entryOf(const MapFile& map, int com) {
@@ -285,7 +367,7 @@ std::optional<std::vector<SerialDevice>> listSerialDevices() {
 
     std::vector<SerialDevice> out;
     for (const auto& e : map->entries)
-        if (present(e.path))
+        if (usable(e))
             out.push_back({e.comNumber, QStringLiteral("COM%1").arg(e.comNumber), e.path});
     std::sort(out.begin(), out.end(), [](const SerialDevice& a, const SerialDevice& b) {
         return a.comNumber < b.comNumber;
@@ -298,7 +380,7 @@ std::optional<QString> serialDevicePath(int comNumber) {
     if (!map)
         return std::nullopt;
     const MapEntry* e = entryOf(*map, comNumber);
-    if (!e || !present(e->path))
+    if (!e || !usable(*e))
         return std::nullopt;
     return e->path;
 }
@@ -315,14 +397,14 @@ std::optional<int> registerSerialDevice(const QString& path, int preferredCom) {
     if (preferredCom > 0) {
         const MapEntry* e = entryOf(*map, preferredCom);
         if (e && e->path == path)
-            return preferredCom;
+            return reclaim(*e);
         if (e && !stale(*e))
             return std::nullopt;
         n = preferredCom;
     } else {
         for (const auto& e : map->entries)
             if (e.path == path)
-                return e.comNumber;
+                return reclaim(e);
         n = lowestFree(*map);
         if (n == 0)
             return std::nullopt;
@@ -331,6 +413,10 @@ std::optional<int> registerSerialDevice(const QString& path, int preferredCom) {
     map->lines.append(lineFor(n, path));
     if (!writeMap(*map))
         return std::nullopt;
+    // The number's previous owner record (of a process that has ended) goes with its line.
+    QFile::remove(ownerFile(n));
+    if (isPseudoTerminal(path))
+        holdOwner(n, path);
     return n;
 }
 
@@ -348,7 +434,11 @@ bool unregisterSerialDevice(int comNumber, const QString& path) {
     if (drop.empty())
         return false;
     removeLines(*map, drop);
-    return writeMap(*map);
+    if (!writeMap(*map))
+        return false;
+    releaseOwner(comNumber);
+    QFile::remove(ownerFile(comNumber));
+    return true;
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,58 @@ TEST_F(SerialDeviceMapTest, AGonePseudoTerminalFreesItsNumber) {
     const QByteArray text = mapText();
     EXPECT_FALSE(text.contains("/dev/pts/999999"));
     EXPECT_TRUE(text.contains("COM2=/dev/serial/by-id/usb-absent-adapter"));
+}
+
+// The owner record a registering process leaves and holds locked while it runs.
+void writeOwnerRecord(int com, const QByteArray& text) {
+    const QString file =
+        QDir(configFolder()).filePath(QStringLiteral("serial-ports.owners/COM%1").arg(com));
+    QDir().mkpath(QFileInfo(file).path());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+TEST_F(SerialDeviceMapTest, APseudoTerminalWhoseRegisteringProcessEndedIsNotListed) {
+    testsupport::PtyPair p;
+    ASSERT_TRUE(p.ok());
+    const QByteArray path = p.slavePath().toUtf8();
+    struct Case {
+        const char* what;
+        QByteArray owner; // the record, unlocked as a process that ended leaves it; empty: none
+        bool listed;
+    };
+    const Case cases[] = {
+        {"registered by a process that ended", path + "\n", false},
+        {"written by hand, no owner record", {}, true},
+        {"the owner record names another terminal", "/dev/pts/999999\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QDir(configFolder()).filePath(QStringLiteral("serial-ports.owners")))
+            .removeRecursively();
+        writeMapText("COM1=" + path + "\n");
+        if (!c.owner.isEmpty())
+            writeOwnerRecord(1, c.owner);
+        EXPECT_EQ(serialDevicePath(1).has_value(), c.listed);
+        EXPECT_EQ(listed().size(), c.listed ? 1u : 0u);
+    }
+
+    // The number of an ended registration is free; this process's own registration is listed
+    // (it holds its record) and re-registering the same terminal makes this process its owner.
+    testsupport::PtyPair other;
+    ASSERT_TRUE(other.ok());
+    writeMapText("COM1=" + path + "\n");
+    writeOwnerRecord(1, path + "\n");
+    EXPECT_EQ(registerSerialDevice(other.slavePath()), 1);
+    EXPECT_EQ(serialDevicePath(1), other.slavePath());
+    writeMapText("COM4=" + path + "\n");
+    writeOwnerRecord(4, path + "\n");
+    EXPECT_EQ(serialDevicePath(4), std::nullopt);
+    EXPECT_EQ(registerSerialDevice(p.slavePath(), 4), 4);
+    EXPECT_EQ(serialDevicePath(4), p.slavePath());
+    EXPECT_TRUE(unregisterSerialDevice(4, p.slavePath()));
+    EXPECT_EQ(serialDevicePath(4), std::nullopt);
 }
 
 TEST_F(SerialDeviceMapTest, UnreadableMapIsReportedNotTreatedAsEmpty) {

@@ -1,6 +1,7 @@
 // The simulator program end to end, on the pseudo-terminal it creates: libmodbus as an
 // independent master, the configuration tool's serial port class, the device map, signals.
 
+#include "platform/pseudo_terminal.h"
 #include "platform/serial_device_map.h"
 #include "platform/serial_port.h"
 #include "thermocfg/link/comm.h"
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,30 @@ TEST(SimulatorProgram, CtrlCEndsItAndRemovesItsComName) {
     ASSERT_TRUE(sim.process().waitForFinished(10000));
     EXPECT_EQ(sim.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.process().exitCode(), 0);
+    EXPECT_EQ(platform::serialDevicePath(sim.com), std::nullopt);
+    const auto list = platform::listSerialDevices();
+    ASSERT_TRUE(list);
+    for (const auto& d : *list)
+        EXPECT_NE(d.path, sim.path);
+}
+
+TEST(SimulatorProgram, AKilledSimulatorsComNameDoesNotNameTheNextOwnerOfItsTerminal) {
+    Simulator sim({});
+    ASSERT_TRUE(sim.ok());
+    ASSERT_EQ(::kill(static_cast<pid_t>(sim.process().processId()), SIGKILL), 0);
+    ASSERT_TRUE(sim.process().waitForFinished(10000));
+    // The system hands the lowest free pseudo-terminal number out again: take terminals until
+    // one has the killed simulator's device path, as another program would.
+    std::vector<std::unique_ptr<platform::PseudoTerminal>> taken;
+    bool reused = false;
+    for (int i = 0; i < 64 && !reused; ++i) {
+        auto pty = std::make_unique<platform::PseudoTerminal>();
+        ASSERT_TRUE(pty->open());
+        reused = pty->slavePath() == sim.path;
+        taken.push_back(std::move(pty));
+    }
+    if (!reused)
+        GTEST_SKIP() << "another program took " << sim.path.toStdString() << " first";
     EXPECT_EQ(platform::serialDevicePath(sim.com), std::nullopt);
     const auto list = platform::listSerialDevices();
     ASSERT_TRUE(list);
