@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace linkterm {
 
@@ -25,13 +26,7 @@ public:
 
     RunChain() = default;
     ~RunChain() {
-        std::thread thread;
-        {
-            std::lock_guard lock(mutex_);
-            if (current_)
-                current_->stop();
-            thread = std::move(last_);
-        }
+        std::thread thread = stopAll().first;
         if (thread.joinable())
             thread.join();
     }
@@ -78,15 +73,7 @@ public:
     // Stops and waits for every thread of the chain; pump is called while waiting so that the
     // threads' calls on the user-interface thread still run. For the exit.
     void shutdown(const std::function<void()>& pump) {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> ended;
-        {
-            std::lock_guard lock(mutex_);
-            if (current_)
-                current_->stop();
-            thread = std::move(last_);
-            ended = lastEnded_;
-        }
+        auto [thread, ended] = stopAll();
         while (ended && !ended->load())
             pump();
         if (thread.joinable())
@@ -94,6 +81,14 @@ public:
     }
 
 private:
+    // Stops the current run and takes the last thread, with the flag it sets when it has ended.
+    std::pair<std::thread, std::shared_ptr<std::atomic<bool>>> stopAll() {
+        std::lock_guard lock(mutex_);
+        if (current_)
+            current_->stop();
+        return {std::move(last_), lastEnded_};
+    }
+
     mutable std::mutex mutex_;
     std::shared_ptr<Run> current_;
     std::shared_ptr<std::atomic<bool>> lastEnded_;

@@ -33,9 +33,8 @@ void IoIndicator::setColour(const QColor& colour) {
 }
 
 void IoIndicator::describe() {
-    const QString state = StateOf(colour_);
     // Setting the description announces the change to assistive technologies.
-    setAccessibleDescription(purpose_.isEmpty() ? state : purpose_ + QStringLiteral("：") + state);
+    setAccessibleDescription(purpose_ + QStringLiteral("：") + StateOf(colour_));
 }
 
 void IoIndicator::paintEvent(QPaintEvent*) {

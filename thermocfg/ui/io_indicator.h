@@ -12,7 +12,7 @@ namespace thermocfg {
 class IoIndicator : public QWidget {
     Q_OBJECT
 public:
-    explicit IoIndicator(const QString& purpose = {}, QWidget* parent = nullptr);
+    explicit IoIndicator(const QString& purpose, QWidget* parent = nullptr);
 
     QColor colour() const { return colour_; }
     void setColour(const QColor& colour);
