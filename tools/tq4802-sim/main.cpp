@@ -1,10 +1,12 @@
-// tq4802-sim: a simulated TQ4802 on a pseudo-terminal, registered in the serial device map.
+// tq4802-sim: a simulated TQ4802 on a pseudo-terminal, registered in the serial device map, and
+// on the network paths of --listen.
 
 #include "platform/clock.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_device_map.h"
 #include "platform/termination_signal.h"
 #include "tools/tq4802-sim/frame_assembler.h"
+#include "tools/tq4802-sim/network_listener.h"
 #include "tools/tq4802-sim/sim_options.h"
 #include "tools/tq4802-sim/simulated_module.h"
 #include "tools/tq4802-sim/state_file.h"
@@ -14,6 +16,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@ using namespace tq4802sim;
 namespace {
 
 constexpr unsigned kTurnaroundMs = 3;
+constexpr unsigned kIdleWaitMs = 100;
 
 std::string hex(const Bytes& b) {
     std::string out;
@@ -50,6 +56,47 @@ const char* stopText(std::uint16_t code) {
 std::string lineText(const SimulatedModule& m) {
     return "station " + std::to_string(m.station()) + ", " + std::to_string(m.rate()) + " bit/s 8" +
            parityLetter(m.parityCode()) + stopText(m.stopBitCode());
+}
+
+// The network paths of --listen, each announced with the port it got; fewer than asked for
+// when one could not start (the reason is printed).
+std::vector<std::unique_ptr<NetworkListener>>
+startListeners(const SimOptions& opt, SimulatedModule& module, std::mutex& moduleMutex) {
+    std::vector<std::unique_ptr<NetworkListener>> listeners;
+    // A network path has no line rate of its own: the line behind it runs at the module's.
+    const auto handler = [&opt, &module, &moduleMutex](const Bytes& frame) {
+        const std::lock_guard lock(moduleMutex);
+        const platform::Tick now = platform::tickCount();
+        const LineFraming own{module.rate(), module.stopBitCode() != 0};
+        const auto result = module.handle(frame, own, now);
+        if (opt.verbose)
+            logLine("rx " + hex(frame) + "  (" + result.note + ")");
+        if (result.answer && opt.verbose)
+            logLine("tx " + hex(*result.answer));
+        if (result.configChanged && !opt.stateFile.empty() &&
+            !saveState(opt.stateFile, module.config()))
+            logLine("cannot write the state file " + opt.stateFile);
+        if ((result.restarted || result.configChanged) && opt.verbose)
+            logLine("module: " + lineText(module));
+        return result.answer;
+    };
+    const auto gap = [&module, &moduleMutex] {
+        const std::lock_guard lock(moduleMutex);
+        return frameGapMs(module.charTimeUs());
+    };
+    for (const ListenAddress& address : opt.listen) {
+        auto listener = std::make_unique<NetworkListener>(address, handler, gap);
+        if (!listener->start()) {
+            std::fprintf(stderr, "tq4802-sim: cannot listen on %s: %s\n",
+                         address.url(address.port).c_str(), listener->error().c_str());
+            break;
+        }
+        if (!opt.pseudoTerminal)
+            std::printf("tq4802-sim: listening on %s\n", listener->url().c_str());
+        listeners.push_back(std::move(listener));
+    }
+    std::fflush(stdout);
+    return listeners;
 }
 
 } // namespace
@@ -98,13 +145,16 @@ int main(int argc, char** argv) {
     moduleOptions.seed = opt.seed ? *opt.seed : std::random_device{}();
 
     platform::PseudoTerminal pty;
-    if (!pty.open()) {
-        std::perror("tq4802-sim: cannot create a pseudo-terminal");
-        return 1;
+    std::optional<int> com;
+    if (opt.pseudoTerminal) {
+        if (!pty.open()) {
+            std::perror("tq4802-sim: cannot create a pseudo-terminal");
+            return 1;
+        }
+        com = platform::registerSerialDevice(pty.slavePath(), opt.comNumber);
     }
     const QString path = pty.slavePath();
-    const auto com = platform::registerSerialDevice(path, opt.comNumber);
-    if (!com) {
+    if (opt.pseudoTerminal && !com) {
         if (opt.comNumber > 0)
             std::fprintf(stderr, "tq4802-sim: COM%d names another device in %s\n", opt.comNumber,
                          platform::serialDeviceMapFile().toLocal8Bit().constData());
@@ -115,8 +165,29 @@ int main(int argc, char** argv) {
     }
 
     SimulatedModule module(config, moduleOptions, platform::tickCount());
+    // The pseudo-terminal and every network client reach the one module, a request at a time.
+    std::mutex moduleMutex;
+    auto listeners = startListeners(opt, module, moduleMutex);
+    if (listeners.size() != opt.listen.size()) {
+        if (com)
+            listeners.clear();
+        platform::unregisterSerialDevice(*com, path);
+        return 1;
+    }
+    if (!com) {
+        std::printf("tq4802-sim: TQ4802 (%s) on the network only; Ctrl+C ends it\n",
+                    lineText(module).c_str());
+        std::fflush(stdout);
+        while (!platform::terminationRequested())
+            platform::sleepMs(kIdleWaitMs);
+        listeners.clear();
+        std::printf("tq4802-sim: ended\n");
+        return 0;
+    }
     // First line for scripts: the COM name and the device path.
     std::printf("COM%d %s\n", *com, path.toLocal8Bit().constData());
+    for (const auto& listener : listeners)
+        std::printf("tq4802-sim: listening on %s\n", listener->url().c_str());
     std::printf("tq4802-sim: TQ4802 (%s) on COM%d = %s; Ctrl+C ends it\n", lineText(module).c_str(),
                 *com, path.toLocal8Bit().constData());
     std::fflush(stdout);
@@ -130,6 +201,7 @@ int main(int argc, char** argv) {
         if (!chunk.isEmpty())
             frames.feed(Bytes(chunk.begin(), chunk.end()), now);
         while (const auto frame = frames.take(now)) {
+            const std::lock_guard lock(moduleMutex);
             const auto line = pty.lineSettings();
             LineFraming framing;
             if (line) {
@@ -158,6 +230,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    listeners.clear();
     platform::unregisterSerialDevice(*com, path);
     std::printf("tq4802-sim: ended, COM%d removed from the serial device map\n", *com);
     std::fflush(stdout);

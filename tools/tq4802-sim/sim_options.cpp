@@ -31,6 +31,44 @@ std::optional<long> number(const std::string& s) {
 
 } // namespace
 
+std::string ListenAddress::url(std::uint16_t actualPort) const {
+    return std::string(kind == Kind::ModbusTcp ? "modbus-tcp://" : "rtu-tcp://") + address + ":" +
+           std::to_string(actualPort);
+}
+
+std::optional<ListenAddress> parseListenAddress(const std::string& text) {
+    ListenAddress a;
+    std::string rest;
+    for (const auto& [scheme, kind] :
+         {std::pair{std::string("rtu-tcp://"), ListenAddress::Kind::RtuOverTcp},
+          std::pair{std::string("modbus-tcp://"), ListenAddress::Kind::ModbusTcp}})
+        if (text.rfind(scheme, 0) == 0) {
+            a.kind = kind;
+            rest = text.substr(scheme.size());
+        }
+    const auto colon = rest.rfind(':');
+    if (rest.empty() || colon == std::string::npos || colon == 0)
+        return std::nullopt;
+    a.address = rest.substr(0, colon);
+    const std::string port = rest.substr(colon + 1);
+    int value = -1;
+    const auto r = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (port.empty() || r.ec != std::errc() || r.ptr != port.data() + port.size() || value < 0 ||
+        value > 65535)
+        return std::nullopt;
+    int dots = 0;
+    for (const char c : a.address) {
+        if (c == '.')
+            ++dots;
+        else if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    if (dots != 3)
+        return std::nullopt;
+    a.port = static_cast<std::uint16_t>(value);
+    return a;
+}
+
 SimOptions::SimOptions()
     : restartGuard(thermocfg::kDefaultRestartGuard), resetGuard(thermocfg::kDefaultResetGuard) {}
 
@@ -59,6 +97,12 @@ Simulator:
   --restart-guard V  the value register 0x0025 expects to restart (default 0x55AA)
   --reset-guard V    the value register 0x0109 expects to reset (default 0xA55A)
   --seed N           seed of the measurement noise (default: random)
+  --listen URL       also answer on the network: rtu-tcp://ADDRESS:PORT carries the serial
+                     frames over TCP (as a serial device server does), modbus-tcp://ADDRESS:PORT
+                     speaks Modbus TCP (as a gateway does); ADDRESS is an IPv4 address such as
+                     127.0.0.1, PORT 0 lets the system choose; may be given more than once;
+                     prints "tq4802-sim: listening on URL" with the port it got
+  --no-pty           no pseudo-terminal and no COM name: only the --listen paths
   -v, --verbose      log every request and answer as hexadecimal text on standard error
   -h, --help         show this text
 
@@ -93,9 +137,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
             o.verbose = true;
             continue;
         }
+        if (name == "--no-pty") {
+            o.pseudoTerminal = false;
+            continue;
+        }
         static const char* withValue[] = {
-            "--station", "--rate",   "--parity",        "--stop",        "--com", "--state",
-            "--broken",  "--inputs", "--restart-guard", "--reset-guard", "--seed"};
+            "--station", "--rate",   "--parity",        "--stop",        "--com",  "--state",
+            "--broken",  "--inputs", "--restart-guard", "--reset-guard", "--seed", "--listen"};
         if (std::find(std::begin(withValue), std::end(withValue), name) == std::end(withValue))
             return bad("unknown option " + name);
         std::string value;
@@ -167,12 +215,20 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                 return bad(name + " takes 0 to 0xFFFF");
             (name == "--restart-guard" ? o.restartGuard : o.resetGuard) =
                 static_cast<std::uint16_t>(*n);
+        } else if (name == "--listen") {
+            const auto address = parseListenAddress(value);
+            if (!address)
+                return bad("--listen takes rtu-tcp://ADDRESS:PORT or modbus-tcp://ADDRESS:PORT "
+                           "with an IPv4 address, e.g. modbus-tcp://127.0.0.1:5020");
+            o.listen.push_back(*address);
         } else if (name == "--seed") {
             if (!n || *n < 0 || *n > 0xFFFFFFFFL)
                 return bad("--seed takes a whole number");
             o.seed = static_cast<std::uint32_t>(*n);
         }
     }
+    if (!o.help && !o.pseudoTerminal && o.listen.empty())
+        return bad("--no-pty needs at least one --listen");
     return ParsedOptions{o, {}};
 }
 

@@ -57,7 +57,9 @@ int RunRead(Session& session) {
     }
     if (session.options().json) {
         const QJsonObject root{{QStringLiteral("port"), session.PortName()},
-                               {QStringLiteral("baud"), session.Baudrate()},
+                               {QStringLiteral("baud"), session.Baudrate() > 0
+                                                            ? QJsonValue(session.Baudrate())
+                                                            : QJsonValue()},
                                {QStringLiteral("station"), session.options().station},
                                {QStringLiteral("values"), json}};
         PrintOut(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)).trimmed());

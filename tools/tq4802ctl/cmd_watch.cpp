@@ -77,6 +77,8 @@ int RunWatch(Session& session) {
                 break;
             if (!word) {
                 exitCode = std::max(exitCode, failure);
+                if (session.link().ConnectionLost())
+                    return exitCode; // said once; a watch of a gone server has nothing to show
                 plain << QStringLiteral("ch%1=-").arg(value.channel + 1);
                 csv << QString();
                 json.insert(value.Name(), QJsonValue::Null);
@@ -104,6 +106,8 @@ int RunWatch(Session& session) {
             json.insert(inputs.Name(), ShowJson(inputs, *bits));
         } else {
             exitCode = std::max(exitCode, failure);
+            if (session.link().ConnectionLost())
+                return exitCode;
             plain << QStringLiteral("IN=-");
             for (int bit = 0; bit < 4; ++bit)
                 csv << QString();

@@ -113,7 +113,11 @@ int RunLoad(Session& session) {
                 .arg(in.errorString()));
         return kExitUsage;
     }
-    const auto parsed = ParseConfigDocument(in.readAll());
+    return LoadDocument(session, file, in.readAll());
+}
+
+int LoadDocument(Session& session, const QString& file, const QByteArray& document) {
+    const auto parsed = ParseConfigDocument(document);
     if (const auto* error = std::get_if<ConfigError>(&parsed)) {
         session.Error(Bilingual{file + QStringLiteral(": ") + error->message.en,
                                 file + QStringLiteral(": ") + error->message.zh});

@@ -123,6 +123,7 @@ std::variant<CtlOptions, Bilingual> ParseCommandLine(const QStringList& argument
         given.insert(arg);
         if (arg == QLatin1String("--port")) {
             o.port = value;
+            o.ports << value;
         } else if (arg == QLatin1String("--baud")) {
             const auto rate = WholeNumber(value, 1, 4000000);
             if (!rate || thermocfg::cComm::BaudCodeOf(*rate) < 0)
@@ -135,6 +136,7 @@ std::variant<CtlOptions, Bilingual> ParseCommandLine(const QStringList& argument
             if (!station)
                 return BadValue(arg, value, QStringLiteral("0..247"));
             o.station = *station;
+            o.stations.push_back(*station);
         } else if (arg == QLatin1String("--line")) {
             const QString line = value.toUpper();
             static const QStringList lines{QStringLiteral("8N1"), QStringLiteral("8O1"),

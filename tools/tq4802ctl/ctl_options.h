@@ -10,13 +10,16 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace tq4802ctl {
 
 struct CtlOptions {
-    std::optional<QString> port;     // --port COMn|DEVICE
+    std::optional<QString> port;     // --port COMn|DEVICE|modbus-tcp://HOST[:PORT] (the last one)
+    QStringList ports;               // every --port, in order (several: several modules)
     std::optional<int> baudrate;     // --baud RATE (the PC's rate)
-    int station = 1;                 // --station N, 0..247 (0 = broadcast)
+    int station = 1;                 // --station N, 0..247 (0 = broadcast; the last one)
+    std::vector<int> stations;       // every --station, in order
     int stopBitIndex = 0;            // --line: 0 one stop bit, 1 two
     int parityIndex = 0;             // --line: 0 none, 1 odd, 2 even
     std::optional<int> answerTimeMs; // --timeout MS

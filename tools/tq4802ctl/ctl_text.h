@@ -20,6 +20,7 @@ struct Bilingual {
     // Both texts with %1 replaced.
     Bilingual arg(const QString& a) const { return {en.arg(a), zh.arg(a)}; }
     Bilingual arg(long long a) const { return arg(QString::number(a)); }
+    Bilingual operator+(const Bilingual& more) const { return {en + more.en, zh + more.zh}; }
 };
 
 // Exit codes.

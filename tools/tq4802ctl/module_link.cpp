@@ -1,6 +1,7 @@
 #include "tools/tq4802ctl/module_link.h"
 
 #include "platform/clock.h"
+#include "tools/tq4802ctl/modbus_tcp_link.h"
 
 namespace tq4802ctl {
 
@@ -9,6 +10,7 @@ constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr std::size_t kExceptionLength = 5; // station, function + 0x80, code, CRC
 constexpr std::size_t kEchoLength = 8;      // 06 and 0x10: station, function, 4 bytes, CRC
 constexpr unsigned kPollMs = 1;
+constexpr unsigned kGatewayTurnaroundMs = 100;
 
 bool CrcRight(const ByteArray& bytes, std::size_t length) {
     return length >= 3 && length <= bytes.size() &&
@@ -81,7 +83,24 @@ std::int32_t ModuleLink::Open(std::int32_t comNumber, std::int32_t baudrate,
     return comm_.OpenComm(comNumber, baudrate, stopBitIndex, parityIndex);
 }
 
+platform::TcpConnection::Attempt ModuleLink::OpenModbusTcp(const ModbusTcpAddress& address,
+                                                           int connectTimeoutMs) {
+    Close();
+    tcp_ = std::make_unique<ModbusTcpLink>();
+    return tcp_->Connect(address, connectTimeoutMs);
+}
+
+bool ModuleLink::ConnectionLost() const {
+    return tcp_ && tcp_->Lost();
+}
+
+bool ModuleLink::IsOpen() const {
+    return tcp_ ? tcp_->IsOpen() : comm_.PortOpen();
+}
+
 void ModuleLink::Close() {
+    if (tcp_)
+        tcp_->Close();
     if (comm_.PortOpen())
         comm_.CloseComm();
 }
@@ -93,6 +112,10 @@ void ModuleLink::Drain() {
 
 Answer ModuleLink::Transact(const std::string& requestText) {
     const std::optional<ByteArray> frame = thermocfg::SealRequest(requestText);
+    if (frame && tcp_) {
+        ++framesSent_;
+        return tcp_->Transact(*frame, answerTimeMs_, interrupted_);
+    }
     if (!frame || !comm_.PortOpen())
         return Answer{AnswerStatus::NoAnswer, {}};
     Drain();
@@ -122,6 +145,12 @@ Answer ModuleLink::Transact(const std::string& requestText) {
 
 void ModuleLink::SendOnly(const std::string& requestText) {
     const std::optional<ByteArray> frame = thermocfg::SealRequest(requestText);
+    if (frame && tcp_) {
+        ++framesSent_;
+        tcp_->SendOnly(*frame);
+        platform::sleepMs(kGatewayTurnaroundMs); // the gateway's own time on its serial line
+        return;
+    }
     if (!frame || !comm_.PortOpen())
         return;
     Drain();

@@ -6,11 +6,13 @@
 // the answer time counts as no answer.
 
 #include "platform/serial_library.h"
+#include "platform/tcp_connection.h"
 #include "thermocfg/link/comm.h"
 #include "thermocfg/link/hex_codec.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tq4802ctl {
@@ -23,6 +25,7 @@ enum class AnswerStatus {
     NoAnswer,    // silence until the answer time ran out
     BadAnswer,   // bytes came, but no frame with a right CRC that fits the request
     Interrupted, // Ctrl+C while waiting
+    LinkLost,    // a network connection ended (the server closed it or went away)
 };
 
 struct Answer {
@@ -43,6 +46,9 @@ std::optional<Answer> MatchAnswer(const ByteArray& request, const ByteArray& ans
 // have had twice their time on the line.
 int DefaultAnswerTimeMs(std::int32_t baudrate);
 
+class ModbusTcpLink;
+struct ModbusTcpAddress;
+
 class ModuleLink {
 public:
     explicit ModuleLink(const platform::SerialLibrary& library = platform::serialLibrary());
@@ -51,8 +57,15 @@ public:
     // cComm's result: 0 opened, 1 refused, 2 already open, 3 rate not supported.
     std::int32_t Open(std::int32_t comNumber, std::int32_t baudrate, std::int32_t stopBitIndex,
                       std::int32_t parityIndex);
+    // Reaches the module through a Modbus TCP server instead of the serial port: the same
+    // requests, another transport. The connect gives up after connectTimeoutMs.
+    platform::TcpConnection::Attempt OpenModbusTcp(const ModbusTcpAddress& address,
+                                                   int connectTimeoutMs);
+    bool IsModbusTcp() const { return tcp_ != nullptr; }
+    // A network connection that ended: no later request can reach the module.
+    bool ConnectionLost() const;
     void Close();
-    bool IsOpen() const { return comm_.PortOpen(); }
+    bool IsOpen() const;
     void SetAnswerTimeMs(int ms) { answerTimeMs_ = ms; }
     // Checked while waiting; true ends the wait as Interrupted.
     void SetInterruptCheck(std::function<bool()> interrupted) {
@@ -79,6 +92,7 @@ private:
     std::int32_t baudrate_ = 9600;
     std::function<bool()> interrupted_;
     int framesSent_ = 0;
+    std::unique_ptr<ModbusTcpLink> tcp_;
 };
 
 } // namespace tq4802ctl

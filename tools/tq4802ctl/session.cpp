@@ -1,6 +1,7 @@
 #include "tools/tq4802ctl/session.h"
 
 #include "platform/termination_signal.h"
+#include "tools/tq4802ctl/modbus_tcp_frame.h"
 
 #include <cstdio>
 
@@ -28,13 +29,23 @@ QString ExceptionMeaning(int code, Language language) {
         return Bilingual{QStringLiteral("module failure"), QStringLiteral("模块故障")}.in(language);
     }
 }
+
+thread_local LineSink* threadLineSink = nullptr;
 } // namespace
 
+void SetThreadLineSink(LineSink* sink) {
+    threadLineSink = sink;
+}
+
 void PrintOut(const QString& line) {
+    if (threadLineSink)
+        return threadLineSink->Line(false, line);
     Print(stdout, line);
 }
 
 void PrintErr(const QString& line) {
+    if (threadLineSink)
+        return threadLineSink->Line(true, line);
     Print(stderr, line);
 }
 
@@ -54,6 +65,11 @@ void Session::Error(const Bilingual& message) const {
 }
 
 QString Session::Where() const {
+    if (link_.IsModbusTcp())
+        return Bilingual{QStringLiteral("station %1 at %2"), QStringLiteral("%2 上的站 %1")}
+            .arg(options_.station)
+            .arg(PortName())
+            .in(language_);
     return Bilingual{QStringLiteral("station %1 on %2 at %3 bit/s"),
                      QStringLiteral("%2 上的站 %1 (%3 bit/s)")}
         .arg(options_.station)
@@ -63,6 +79,8 @@ QString Session::Where() const {
 }
 
 int Session::Open() {
+    if (options_.port && IsModbusTcpUrl(*options_.port))
+        return OpenModbusTcp(*options_.port);
     auto chosen = ChoosePort(options_.port, link_.comm());
     if (const auto* error = std::get_if<Bilingual>(&chosen)) {
         Error(*error);
@@ -86,6 +104,55 @@ int Session::Open() {
                   .arg(port_->path));
         return kExitNoAnswer;
     }
+}
+
+int Session::OpenModbusTcp(const QString& url) {
+    const auto parsed = ParseModbusTcpUrl(url);
+    if (const auto* error = std::get_if<Bilingual>(&parsed)) {
+        Error(*error);
+        return kExitUsage;
+    }
+    const ModbusTcpAddress& address = std::get<ModbusTcpAddress>(parsed);
+    port_ = PortChoice{0, address.Url(), false, address.Url()};
+    baudrate_ = 0; // the gateway's serial line is its own business
+    link_.SetAnswerTimeMs(options_.answerTimeMs.value_or(kModbusTcpAnswerTimeMs));
+    const auto attempt = link_.OpenModbusTcp(address, kModbusTcpConnectTimeMs);
+    using Failure = platform::TcpConnection::Failure;
+    Bilingual why;
+    switch (attempt.failure) {
+    case Failure::None:
+        return kExitOk;
+    case Failure::Interrupted:
+        return kExitNoAnswer; // said once, when the command has ended (RunTool)
+    case Failure::Unresolved:
+        why = Bilingual{QStringLiteral("the host name %1 does not resolve (%2)"),
+                        QStringLiteral("无法解析主机名 %1 (%2)")}
+                  .arg(address.host)
+                  .arg(attempt.detail);
+        break;
+    case Failure::Refused:
+        why = Bilingual{QStringLiteral("connection refused: nothing listens on port %1"),
+                        QStringLiteral("连接被拒绝: 端口 %1 上没有服务")}
+                  .arg(address.port);
+        break;
+    case Failure::Unreachable:
+        why = Bilingual{QStringLiteral("the host is unreachable (%1)"),
+                        QStringLiteral("主机不可达 (%1)")}
+                  .arg(attempt.detail);
+        break;
+    case Failure::TimedOut:
+        why = Bilingual{QStringLiteral("no connection within %1 s"),
+                        QStringLiteral("%1 秒内未能建立连接")}
+                  .arg(kModbusTcpConnectTimeMs / 1000);
+        break;
+    default:
+        why = Bilingual{QStringLiteral("%1"), QStringLiteral("%1")}.arg(attempt.detail);
+        break;
+    }
+    Error(Bilingual{QStringLiteral("cannot connect to %1: "), QStringLiteral("无法连接 %1: ")}.arg(
+              address.Url()) +
+          why);
+    return kExitNoAnswer;
 }
 
 bool Session::BroadcastAllowed() const {
@@ -115,6 +182,12 @@ int Session::Report(const Answer& answer, const QString& what) {
                   .arg(QString::fromStdString(thermocfg::GetHEXString(answer.bytes))));
         return kExitNoAnswer;
     case AnswerStatus::Interrupted: // said once, when the command has ended (RunTool)
+        return kExitNoAnswer;
+    case AnswerStatus::LinkLost:
+        Error(Bilingual{QStringLiteral("%1: the connection to %2 was lost"),
+                        QStringLiteral("%1: 与 %2 的连接已断开")}
+                  .arg(what)
+                  .arg(PortName()));
         return kExitNoAnswer;
     default:
         Error(Bilingual{QStringLiteral("no answer to %1 from %2"), QStringLiteral("%1: %2 无应答")}

@@ -23,6 +23,14 @@ namespace tq4802ctl {
 void PrintOut(const QString& line);
 void PrintErr(const QString& line);
 
+// Where this thread's lines go instead, while a run over several modules collects each
+// module's lines on its own thread; nullptr: standard output and standard error.
+struct LineSink {
+    virtual ~LineSink() = default;
+    virtual void Line(bool error, const QString& line) = 0;
+};
+void SetThreadLineSink(LineSink* sink);
+
 class Session {
 public:
     Session(const CtlOptions& options, Language language);
@@ -56,7 +64,13 @@ public:
     // A write to station 0 is a broadcast and needs --broadcast; false after the message.
     bool BroadcastAllowed() const;
 
+    // A Modbus TCP server's answer time (a gateway adds its serial line's time), and how long
+    // a connect may take.
+    static constexpr int kModbusTcpAnswerTimeMs = 1000;
+    static constexpr int kModbusTcpConnectTimeMs = 5000;
+
 private:
+    int OpenModbusTcp(const QString& url);
     // The message of an answer that did not bring the value, and its exit code.
     int Report(const Answer& answer, const QString& what);
 

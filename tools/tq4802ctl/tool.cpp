@@ -1,8 +1,26 @@
 #include "tools/tq4802ctl/commands.h"
 
 #include "platform/termination_signal.h"
+#include "tools/tq4802ctl/many_modules.h"
 
 namespace tq4802ctl {
+
+int RunCommand(Session& session) {
+    const QString& c = session.options().command;
+    if (c == QLatin1String("read"))
+        return RunRead(session);
+    if (c == QLatin1String("dump"))
+        return RunDump(session);
+    if (c == QLatin1String("write"))
+        return RunWrite(session);
+    if (c == QLatin1String("load"))
+        return RunLoad(session);
+    if (c == QLatin1String("watch"))
+        return RunWatch(session);
+    if (c == QLatin1String("restart"))
+        return RunRestart(session);
+    return RunReset(session);
+}
 
 int RunTool(const QStringList& arguments) {
     const Language language = LanguageOf(QLocale::system());
@@ -25,26 +43,16 @@ int RunTool(const QStringList& arguments) {
     }
     // Ctrl+C, SIGTERM and SIGHUP end a command between requests, so the port is always closed.
     platform::installTerminationHandlers();
+    if (NamesSeveralModules(options))
+        return RunOnEveryModule(options, language);
+
     if (options.command == QLatin1String("scan"))
         return RunScan(options, language);
 
     Session session(options, language);
-    const QString& c = options.command;
-    int exitCode = kExitOk;
-    if (c == QLatin1String("read"))
-        exitCode = RunRead(session);
-    else if (c == QLatin1String("dump"))
-        exitCode = RunDump(session);
-    else if (c == QLatin1String("write"))
-        exitCode = RunWrite(session);
-    else if (c == QLatin1String("load"))
-        exitCode = RunLoad(session);
-    else if (c == QLatin1String("watch"))
-        return RunWatch(session); // Ctrl+C is how a watch ends
-    else if (c == QLatin1String("restart"))
-        exitCode = RunRestart(session);
-    else
-        exitCode = RunReset(session);
+    const int exitCode = RunCommand(session);
+    if (options.command == QLatin1String("watch"))
+        return exitCode; // Ctrl+C is how a watch ends
     if (platform::terminationRequested()) {
         session.Error(Bilingual{QStringLiteral("interrupted"), QStringLiteral("已中断")});
         return exitCode == kExitOk ? kExitNoAnswer : exitCode;

@@ -1,5 +1,6 @@
 #include "tools/tq4802-sim/frame_assembler.h"
 #include "tools/tq4802-sim/live_values.h"
+#include "tools/tq4802-sim/mbap_codec.h"
 #include "tools/tq4802-sim/module_config.h"
 #include "tools/tq4802-sim/sim_options.h"
 #include "tools/tq4802-sim/state_file.h"
@@ -175,7 +176,12 @@ TEST(SimOptions, BadValuesAreRefusedWithAReason) {
                                                        {"--reset-guard", "0x10000"},
                                                        {"--station"},
                                                        {"--frobnicate"},
-                                                       {"--state", ""}};
+                                                       {"--state", ""},
+                                                       {"--listen", "udp://127.0.0.1:5020"},
+                                                       {"--listen", "modbus-tcp://127.0.0.1"},
+                                                       {"--listen", "rtu-tcp://localhost:5020"},
+                                                       {"--listen", "rtu-tcp://127.0.0.1:70000"},
+                                                       {"--no-pty"}};
     for (const auto& args : bad) {
         const auto r = parseOptions(args);
         EXPECT_FALSE(r.options) << args[0];
@@ -189,6 +195,39 @@ TEST(SimOptions, HelpDocumentsEveryOption) {
          {"--station", "--rate", "--parity", "--stop", "--com", "--state", "--broken", "--inputs",
           "--restart-guard", "--reset-guard", "--seed", "--verbose", "--help"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
+
+} // namespace
+
+namespace {
+
+TEST(SimOptions, ListenAddressesKeepTheirKindAndOrder) {
+    const auto r = parseOptions(
+        {"--listen", "rtu-tcp://127.0.0.1:0", "--no-pty", "--listen", "modbus-tcp://0.0.0.0:5020"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_FALSE(r.options->pseudoTerminal);
+    ASSERT_EQ(r.options->listen.size(), 2u);
+    EXPECT_EQ(r.options->listen[0].kind, ListenAddress::Kind::RtuOverTcp);
+    EXPECT_EQ(r.options->listen[0].url(40123), "rtu-tcp://127.0.0.1:40123");
+    EXPECT_EQ(r.options->listen[1].kind, ListenAddress::Kind::ModbusTcp);
+    EXPECT_EQ(r.options->listen[1].address, "0.0.0.0");
+    EXPECT_EQ(r.options->listen[1].port, 5020);
+    EXPECT_TRUE(parseOptions({}).options->pseudoTerminal);
+}
+
+TEST(MbapCodec, RequestsBecomeSerialFramesAndAnswersGoBackUnderTheirTransactionId) {
+    const Bytes request{0xAB, 0xCD, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x21, 0x00, 0x01};
+    EXPECT_EQ(mbapRequestLength(request), request.size());
+    EXPECT_EQ(mbapRequestLength(Bytes(request.begin(), request.begin() + 6)), 0u);
+    EXPECT_EQ(serialFrameOfMbap(request), withCrc({0x01, 0x03, 0x00, 0x21, 0x00, 0x01}));
+    EXPECT_EQ(mbapOfSerialAnswer(withCrc({0x01, 0x03, 0x02, 0x12, 0x34}), request),
+              (Bytes{0xAB, 0xCD, 0x00, 0x00, 0x00, 0x05, 0x01, 0x03, 0x02, 0x12, 0x34}));
+    Bytes otherProtocol = request;
+    otherProtocol[2] = 0x01;
+    EXPECT_FALSE(mbapRequestLength(otherProtocol));
+    Bytes tooLong = request;
+    tooLong[4] = 0x01;
+    EXPECT_FALSE(mbapRequestLength(tooLong));
 }
 
 } // namespace

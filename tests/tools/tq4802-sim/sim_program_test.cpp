@@ -8,10 +8,13 @@
 #include "thermocfg/link/hex_codec.h"
 #include "thermocfg/module/guard_values.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <modbus/modbus.h>
@@ -44,6 +47,17 @@ public:
             com = m.captured(1).toInt();
             path = m.captured(2);
         }
+        // The network paths follow, one line each with the port the system chose.
+        static const QRegularExpression listening(QStringLiteral("listening on (\\S+)\\n"));
+        while (ok() && urls.size() < args.count(QStringLiteral("--listen"))) {
+            urls.clear();
+            for (auto it = listening.globalMatch(QString::fromLocal8Bit(out)); it.hasNext();)
+                urls << it.next().captured(1);
+            if (urls.size() < args.count(QStringLiteral("--listen")) &&
+                !proc_.waitForReadyRead(10000))
+                break;
+            out += proc_.readAllStandardOutput();
+        }
     }
     ~Simulator() { stop(); }
 
@@ -64,6 +78,7 @@ public:
 
     int com = 0;
     QString path;
+    QStringList urls; // of --listen
 
 private:
     QProcess proc_;
@@ -316,6 +331,94 @@ TEST(SimulatorProgram, ThePortClassReadsALiveTemperatureThroughTheDeviceMap) {
     const auto tenths = std::int16_t((answer[3] << 8) | answer[4]);
     EXPECT_GT(tenths, 200);
     EXPECT_LT(tenths, 260);
+}
+
+} // namespace
+
+namespace {
+
+// The port of a listener's URL.
+int PortOf(const QString& url) {
+    return url.mid(url.lastIndexOf(u':') + 1).toInt();
+}
+
+TEST(SimulatorProgram, ModbusTcpSerialFramesOverTcpAndThePseudoTerminalReachOneModule) {
+    Simulator sim({QStringLiteral("--listen"), QStringLiteral("modbus-tcp://127.0.0.1:0"),
+                   QStringLiteral("--listen"), QStringLiteral("rtu-tcp://127.0.0.1:0")});
+    ASSERT_TRUE(sim.ok());
+    ASSERT_EQ(sim.urls.size(), 2);
+    ASSERT_TRUE(sim.urls[0].startsWith(QStringLiteral("modbus-tcp://127.0.0.1:")));
+    ASSERT_TRUE(sim.urls[1].startsWith(QStringLiteral("rtu-tcp://127.0.0.1:")));
+
+    modbus_t* tcp = modbus_new_tcp("127.0.0.1", PortOf(sim.urls[0]));
+    ASSERT_NE(tcp, nullptr);
+    modbus_set_slave(tcp, 1);
+    modbus_set_response_timeout(tcp, 1, 0);
+    ASSERT_EQ(modbus_connect(tcp), 0) << modbus_strerror(errno);
+    const std::uint16_t k[2] = {1234, 4321};
+    EXPECT_EQ(modbus_write_registers(tcp, 0x0604, 2, k), 2) << modbus_strerror(errno);
+    std::uint16_t regs[2] = {};
+    EXPECT_EQ(modbus_read_registers(tcp, 0x0005, 1, regs), -1);
+    EXPECT_EQ(errno, EMBXILADD);
+    modbus_set_slave(tcp, 2); // another station: no answer
+    modbus_set_response_timeout(tcp, 0, 300000);
+    EXPECT_EQ(modbus_read_registers(tcp, 0x0604, 1, regs), -1);
+    modbus_close(tcp);
+    modbus_free(tcp);
+
+    Master pty(sim.path, 9600, 1);
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(modbus_read_registers(*pty, 0x0604, 2, regs), 2) << modbus_strerror(errno);
+    EXPECT_EQ(regs[0], 1234);
+    EXPECT_EQ(regs[1], 4321);
+
+    // The serial frames over TCP: a libmodbus RTU master on socat's pseudo-terminal.
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+        GTEST_SKIP() << "socat is not installed";
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("tty"));
+    QProcess socat;
+    socat.start(QStringLiteral("socat"),
+                {QStringLiteral("pty,raw,echo=0,link=") + link,
+                 QStringLiteral("tcp:127.0.0.1:%1").arg(PortOf(sim.urls[1]))});
+    for (int i = 0; i < 500 && !QFileInfo::exists(link); ++i)
+        QThread::msleep(10);
+    Master rtu(link, 9600, 1);
+    ASSERT_TRUE(rtu.ok());
+    regs[0] = 0;
+    EXPECT_EQ(modbus_read_registers(*rtu, 0x0605, 1, regs), 1) << modbus_strerror(errno);
+    EXPECT_EQ(regs[0], 4321);
+    socat.terminate();
+    socat.waitForFinished(5000);
+    EXPECT_EQ(sim.stop(), 0);
+}
+
+TEST(SimulatorProgram, ATakenListenPortIsRefusedAndNoPtyLeavesTheMapAlone) {
+    Simulator first({QStringLiteral("--listen"), QStringLiteral("modbus-tcp://127.0.0.1:0")});
+    ASSERT_TRUE(first.ok());
+    ASSERT_EQ(first.urls.size(), 1);
+    QProcess second;
+    second.start(QStringLiteral(TQ4802_SIM_PROGRAM),
+                 {QStringLiteral("--no-pty"), QStringLiteral("--listen"), first.urls[0]});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(
+        second.readAllStandardError().contains("cannot listen on " + first.urls[0].toLatin1()));
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+
+    const auto before = platform::listSerialDevices();
+    QProcess networkOnly;
+    networkOnly.start(QStringLiteral(TQ4802_SIM_PROGRAM),
+                      {QStringLiteral("--no-pty"), QStringLiteral("--listen"),
+                       QStringLiteral("rtu-tcp://127.0.0.1:0")});
+    ASSERT_TRUE(networkOnly.waitForReadyRead(10000));
+    EXPECT_TRUE(networkOnly.readLine().startsWith("tq4802-sim: listening on rtu-tcp://127.0.0.1:"));
+    const auto during = platform::listSerialDevices();
+    ASSERT_TRUE(before && during);
+    EXPECT_EQ(before->size(), during->size());
+    networkOnly.terminate();
+    ASSERT_TRUE(networkOnly.waitForFinished(10000));
+    EXPECT_EQ(networkOnly.exitCode(), 0);
 }
 
 } // namespace

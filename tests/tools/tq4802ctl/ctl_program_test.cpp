@@ -7,6 +7,7 @@
 #include "tests/support/fixtures/pty_pair.h"
 #include "tests/thermocfg/ui/support/sim_process.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
+#include "tests/tools/tq4802ctl/support/ctl_run.h"
 #include "thermocfg/link/comm.h"
 #include "thermocfg/module/port_settings.h"
 
@@ -28,45 +29,10 @@
 
 namespace {
 
-struct CtlRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QJsonObject Json() const {
-        QJsonParseError error{};
-        const auto document = QJsonDocument::fromJson(out.toUtf8(), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
-        return document.object();
-    }
-};
-
-QProcessEnvironment Environment(const QString& language) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LANGUAGE"));
-    env.insert(QStringLiteral("LC_ALL"), language);
-    return env;
-}
-
-// Runs the program to its end (with a generous limit for a loaded machine).
-CtlRun Ctl(const QStringList& arguments, const QString& language = QStringLiteral("C.UTF-8")) {
-    QProcess process;
-    process.setProcessEnvironment(Environment(language));
-    process.start(QStringLiteral(TQ4802CTL_PATH), arguments);
-    CtlRun run;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QStringList Lines(const QString& text) {
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using ctltest::Ctl;
+using ctltest::CtlRun;
+using ctltest::Environment;
+using ctltest::Lines;
 
 // The simulated module with its log of received requests.
 class SimTest : public testing::Test {
