@@ -5,7 +5,8 @@ namespace tq4802ctl {
 namespace {
 
 const char* const kEnglish = R"(Usage: tq4802ctl [OPTION...] COMMAND [ARGUMENT...]
-The TQ4802 temperature transmitter from the command line (Modbus-RTU over a serial port).
+The TQ4802 temperature transmitter from the command line (Modbus-RTU over a serial port,
+or Modbus TCP through a gateway).
 
 Commands:
   read [NAME...]          every value the module gives, or the named ones
@@ -20,6 +21,9 @@ Commands:
 
 Options:
   --port COMn|DEVICE      serial port (default: the one thermocfg remembers)
+  --port modbus-tcp://HOST[:PORT]  a Modbus TCP gateway (port 502; unit id = --station)
+                          several --port (or --station): every module, ports in parallel,
+                          one line per module; the n-th --station goes with the n-th --port
   --baud RATE             PC rate: 300 ... 115200 (default: thermocfg's, else 9600)
   --line 8N1|8O1|8E1|8N2|8O2|8E2  PC framing (default 8N1)
   --station N             module station 0..247 (default 1; 0 = broadcast)
@@ -40,11 +44,11 @@ Values: type PT100 PT1000 K J R S T E B N +-100mV RES NTC; enable on|off; k, b 0
         parity none|odd|even; stopbits 1|1.5|2
 
 Exit status: 0 success, 1 a refused value or a read-back mismatch, 2 usage,
-             3 no answer or a port error.
+             3 no answer or a port error; several modules: 1 when any failed.
 See tq4802ctl(1).)";
 
 const char* const kChinese = R"(用法: tq4802ctl [选项...] 命令 [参数...]
-在命令行上读写 TQ4802 温度变送模块 (串口 Modbus-RTU)。
+在命令行上读写 TQ4802 温度变送模块 (串口 Modbus-RTU，或经网关的 Modbus TCP)。
 
 命令:
   read [名称...]          读取模块的全部值，或指定的值
@@ -59,6 +63,9 @@ const char* const kChinese = R"(用法: tq4802ctl [选项...] 命令 [参数...]
 
 选项:
   --port COMn|设备        串口 (默认: thermocfg 记住的串口)
+  --port modbus-tcp://主机[:端口]  Modbus TCP 网关 (默认端口 502；单元号 = --station)
+                          多个 --port (或 --station): 逐个模块，各端口并行，每个模块一行；
+                          第 n 个 --station 对应第 n 个 --port
   --baud 波特率           PC 端波特率 300 ... 115200 (默认: thermocfg 的，否则 9600)
   --line 8N1|8O1|8E1|8N2|8O2|8E2  PC 端帧格式 (默认 8N1)
   --station N             模块站地址 0..247 (默认 1；0 为广播)
@@ -78,7 +85,8 @@ const char* const kChinese = R"(用法: tq4802ctl [选项...] 命令 [参数...]
       k、b 0..65535; offset -3276.8..3276.7 (0.1 为单位); station 0..247;
       baud 1200..115200 (不含 43000); parity none|odd|even; stopbits 1|1.5|2
 
-退出码: 0 成功，1 数值被拒绝或读回不一致，2 用法错误，3 无应答或串口错误。
+退出码: 0 成功，1 数值被拒绝或读回不一致，2 用法错误，3 无应答或串口错误；
+        多个模块: 任一失败为 1。
 详见 tq4802ctl(1)。)";
 
 } // namespace

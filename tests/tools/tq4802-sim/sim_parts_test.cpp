@@ -191,9 +191,9 @@ TEST(SimOptions, BadValuesAreRefusedWithAReason) {
 
 TEST(SimOptions, HelpDocumentsEveryOption) {
     const std::string help = helpText();
-    for (const char* opt :
-         {"--station", "--rate", "--parity", "--stop", "--com", "--state", "--broken", "--inputs",
-          "--restart-guard", "--reset-guard", "--seed", "--verbose", "--help"})
+    for (const char* opt : {"--station", "--rate", "--parity", "--stop", "--com", "--state",
+                            "--broken", "--inputs", "--restart-guard", "--reset-guard", "--seed",
+                            "--verbose", "--help", "--listen", "--no-pty"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
 
