@@ -19,6 +19,13 @@ int RunRestart(Session& session) {
     const Language language = session.language();
     if (session.options().station == 0) {
         session.link().SendOnly(request);
+        if (session.link().ConnectionLost()) {
+            session.Error(Bilingual{QStringLiteral("the connection to %1 was lost before the "
+                                                   "restart went out"),
+                                    QStringLiteral("重启指令发出前与 %1 的连接已断开")}
+                              .arg(session.PortName()));
+            return kExitNoAnswer;
+        }
         PrintOut(Bilingual{QStringLiteral("restart sent to every module (broadcast)"),
                            QStringLiteral("已广播重启指令")}
                      .in(language));

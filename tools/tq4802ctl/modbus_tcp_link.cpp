@@ -27,6 +27,10 @@ void ModbusTcpLink::Close() {
 bool ModbusTcpLink::Send(const ByteArray& serialFrame) {
     if (!connection_ || lost_)
         return false;
+    if (connection_->peerHasClosed()) { // a send would still be taken, and go nowhere
+        lost_ = true;
+        return false;
+    }
     ++transactionId_;
     const ByteArray adu = MbapRequest(serialFrame, transactionId_);
     if (!connection_->sendAll(reinterpret_cast<const char*>(adu.data()),

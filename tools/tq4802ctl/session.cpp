@@ -116,7 +116,8 @@ int Session::OpenModbusTcp(const QString& url) {
     port_ = PortChoice{0, address.Url(), false, address.Url()};
     baudrate_ = 0; // the gateway's serial line is its own business
     link_.SetAnswerTimeMs(options_.answerTimeMs.value_or(kModbusTcpAnswerTimeMs));
-    const auto attempt = link_.OpenModbusTcp(address, kModbusTcpConnectTimeMs);
+    const int connectMs = options_.answerTimeMs.value_or(kModbusTcpConnectTimeMs);
+    const auto attempt = link_.OpenModbusTcp(address, connectMs);
     using Failure = platform::TcpConnection::Failure;
     Bilingual why;
     switch (attempt.failure) {
@@ -141,9 +142,9 @@ int Session::OpenModbusTcp(const QString& url) {
                   .arg(attempt.detail);
         break;
     case Failure::TimedOut:
-        why = Bilingual{QStringLiteral("no connection within %1 s"),
-                        QStringLiteral("%1 秒内未能建立连接")}
-                  .arg(kModbusTcpConnectTimeMs / 1000);
+        why = Bilingual{QStringLiteral("no connection within %1 ms"),
+                        QStringLiteral("%1 毫秒内未能建立连接")}
+                  .arg(connectMs);
         break;
     default:
         why = Bilingual{QStringLiteral("%1"), QStringLiteral("%1")}.arg(attempt.detail);
@@ -211,7 +212,13 @@ bool Session::Write(const ConfigEntry& entry, int& exitCode) {
     const std::string request = WriteRequest(entry.value, entry.word, options_.station);
     if (options_.station == 0) {
         link_.SendOnly(request); // a broadcast write is carried out without an answer
-        return true;
+        if (!link_.ConnectionLost())
+            return true;
+        exitCode = Report(Answer{AnswerStatus::LinkLost, {}},
+                          Bilingual{QStringLiteral("writing %1"), QStringLiteral("写入 %1")}
+                              .arg(entry.value.Name())
+                              .in(language_));
+        return false;
     }
     const Answer answer = link_.Transact(request);
     if (answer.status == AnswerStatus::Answered)

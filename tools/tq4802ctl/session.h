@@ -65,7 +65,7 @@ public:
     bool BroadcastAllowed() const;
 
     // A Modbus TCP server's answer time (a gateway adds its serial line's time), and how long
-    // a connect may take.
+    // a connect may take (--timeout bounds both when it is given).
     static constexpr int kModbusTcpAnswerTimeMs = 1000;
     static constexpr int kModbusTcpConnectTimeMs = 5000;
 

@@ -3,6 +3,7 @@
 // a scripted server for what a gateway may do wrong, and against ports that do not answer.
 
 #include "platform/tcp_connection.h"
+#include "tests/support/fixtures/own_network_namespace.h"
 #include "tests/support/fixtures/pty_pair.h"
 #include "tests/thermocfg/ui/support/sim_process.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
@@ -233,6 +234,32 @@ TEST(ModbusTcp, PortsThatCannotBeUsedGetAClearMessage) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.port.toStdString();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST(ModbusTcp, HostsThatCannotBeReachedGiveUpWithinTheBoundedTime) {
+    // A neighbour that takes no part (a fixed link-layer address, no one behind it), and a
+    // network without a route.
+    RUN_IN_OWN_NETWORK_NAMESPACE(
+        ({"ip link add mv0 type veth peer name mv1", "ip addr add 10.232.0.1/24 dev mv0",
+          "ip link set mv0 up", "ip link set mv1 up",
+          "ip neigh replace 10.232.0.2 lladdr 02:00:00:00:03:03 dev mv0 "
+          "nud permanent"}),
+        false);
+    struct Case {
+        const char* port;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"modbus-tcp://10.232.0.2",
+         "cannot connect to modbus-tcp://10.232.0.2:502: no connection within 400 ms"},
+        {"modbus-tcp://10.99.0.1:1502",
+         "cannot connect to modbus-tcp://10.99.0.1:1502: the host is unreachable"},
+    };
+    for (const Case& c : cases) {
+        const CtlRun run = Ctl({"--port", c.port, "--timeout", "400", "read", "id"});
+        EXPECT_EQ(run.exitCode, 3) << c.port;
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.message))) << run.err.toStdString();
     }
 }
 
