@@ -169,9 +169,9 @@ int main(int argc, char** argv) {
     std::mutex moduleMutex;
     auto listeners = startListeners(opt, module, moduleMutex);
     if (listeners.size() != opt.listen.size()) {
+        listeners.clear();
         if (com)
-            listeners.clear();
-        platform::unregisterSerialDevice(*com, path);
+            platform::unregisterSerialDevice(*com, path);
         return 1;
     }
     if (!com) {
