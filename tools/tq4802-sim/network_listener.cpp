@@ -38,23 +38,33 @@ void NetworkListener::stop() {
     stop_ = true;
     if (acceptThread_.joinable())
         acceptThread_.join();
-    for (std::thread& client : clients_)
-        if (client.joinable())
-            client.join();
+    for (Client& client : clients_)
+        if (client.thread.joinable())
+            client.thread.join();
     clients_.clear();
 }
 
 void NetworkListener::acceptClients() {
     while (!stop_) {
-        std::shared_ptr<platform::TcpConnection> client = listener_.accept(kWaitStepMs);
-        if (!client)
-            continue;
-        clients_.emplace_back([this, client] {
-            if (address_.kind == ListenAddress::Kind::ModbusTcp)
-                serveModbusTcp(*client);
-            else
-                serveRtu(*client);
+        // A simulator may run for days with a client coming every few seconds.
+        std::erase_if(clients_, [](Client& client) {
+            if (!client.done->load())
+                return false;
+            client.thread.join();
+            return true;
         });
+        std::shared_ptr<platform::TcpConnection> connection = listener_.accept(kWaitStepMs);
+        if (!connection)
+            continue;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        clients_.push_back({std::thread([this, connection, done] {
+                                if (address_.kind == ListenAddress::Kind::ModbusTcp)
+                                    serveModbusTcp(*connection);
+                                else
+                                    serveRtu(*connection);
+                                *done = true;
+                            }),
+                            done});
     }
 }
 

@@ -50,7 +50,13 @@ private:
     std::string error_;
     std::atomic<bool> stop_{false};
     std::thread acceptThread_;
-    std::vector<std::thread> clients_; // touched by the accept thread only, joined after it
+    struct Client {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done; // set by the client's thread as it ends
+    };
+    // Touched by the accept thread only (which joins the clients that are done), and joined
+    // after it.
+    std::vector<Client> clients_;
 };
 
 } // namespace tq4802sim

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <mutex>
+
 namespace tq4802ctl {
 
 namespace {
@@ -27,6 +29,14 @@ void WaitUntil(platform::Tick due) {
             return;
         platform::sleepMs(std::min<unsigned>(static_cast<unsigned>(left), kWaitStepMs));
     }
+}
+
+// The local time of a line. The C library's time zone state, which the local time is read
+// through, is not to be read from several modules' threads at once.
+QString LocalTimeNow() {
+    static std::mutex timeZone;
+    const std::lock_guard lock(timeZone);
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
 }
 
 QString CsvHeader() {
@@ -64,7 +74,7 @@ int RunWatch(Session& session) {
         }
         if (platform::terminationRequested())
             break;
-        const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+        const QString time = LocalTimeNow();
         QStringList plain{time};
         QStringList csv{time};
         QJsonObject json{{QStringLiteral("time"), time}};

@@ -383,6 +383,30 @@ TEST(ManyModules, LoadGoesToEveryModuleAndTheSilentOneFails) {
     }
 }
 
+TEST(ManyModules, AWatchMarksEveryLineWithItsModuleAndShowsTheCsvHeaderOnce) {
+    NetworkSim first({"--no-pty", "--listen", "modbus-tcp://127.0.0.1:0"});
+    NetworkSim second({"--no-pty", "--listen", "modbus-tcp://127.0.0.1:0", "--inputs", "0b0101"});
+    ASSERT_TRUE(first.ok() && second.ok());
+    const CtlRun run = Ctl({"--port", first.url(0), "--port", second.url(0), "watch", "--csv",
+                            "--count", "2", "--interval", "50"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 5) << run.out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("port,station,time,ch1.temp,ch2.temp,ch3.temp,ch4.temp,"
+                                       "in1,in2,in3,in4"));
+    for (const NetworkSim* sim : {&first, &second}) {
+        const QString inputs =
+            sim == &second ? QStringLiteral(",1,0,1,0") : QStringLiteral(",0,0,0,0");
+        EXPECT_EQ(lines
+                      .filter(QRegularExpression(QStringLiteral("^%1,1,[^,]+(,[0-9.]+){4}%2$")
+                                                     .arg(QRegularExpression::escape(sim->url(0)))
+                                                     .arg(inputs)))
+                      .size(),
+                  2)
+            << run.out.toStdString();
+    }
+}
+
 TEST(ManyModules, PortsAndStationsThatDoNotPairUpAreAUsageError) {
     struct Case {
         QStringList arguments;
