@@ -460,6 +460,17 @@ TEST(ModbusTcp, ALibmodbusServerIsReadAndWrittenAsTheSerialSlaveIs) {
     EXPECT_EQ(server.Register(0x01F6), 0x8000);
 }
 
+TEST(ModbusTcp, AnIpv6ServerIsReachedInBrackets) {
+    testsupport::ModbusTcpServer server("::1");
+    if (!server.ok())
+        GTEST_SKIP() << "no IPv6 loopback here";
+    server.Set(0x0021, 4711);
+    const CtlRun run =
+        Ctl({"--port", QStringLiteral("modbus-tcp://[::1]:%1").arg(server.port()), "read", "id"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("id  4711\n"));
+}
+
 #endif
 
 } // namespace
