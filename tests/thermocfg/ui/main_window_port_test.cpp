@@ -95,12 +95,18 @@ TEST_F(MainWindowPortTest, StoredPositionsSelectPortAndRate) {
     struct Case {
         QString comPort, baudrate; // "" = not stored
         QString port, rate;        // selected texts, "" = nothing selected
+        QString name = {};         // the remembered COM name, "" = not stored
     };
     const Case cases[] = {
-        {"", "", "COM1", "300"},                               // first run
-        {"1", "5", "COM3", "9600"}, {"2", "11", "", "115200"}, // beyond the port list
-        {"0", "12", "COM1", ""},                               // beyond the rate list
-        {"0", "-1", "COM1", ""},    {"x", "y", "", ""},        // not a position
+        {"", "", "COM1", "300"}, // first run
+        {"1", "5", "COM3", "9600"},
+        {"2", "11", "", "115200"}, // beyond the port list
+        {"0", "12", "COM1", ""},   // beyond the rate list
+        {"0", "-1", "COM1", ""},
+        {"x", "y", "", ""}, // not a position
+        // The name wins over the position; a name not listed leaves the position to decide.
+        {"0", "5", "COM3", "9600", "COM3"},
+        {"1", "5", "COM3", "9600", "COM9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.comPort + "/" + c.baudrate).toStdString());
@@ -109,6 +115,8 @@ TEST_F(MainWindowPortTest, StoredPositionsSelectPortAndRate) {
             Store(QStringLiteral("ComPort"), c.comPort);
         if (!c.baudrate.isEmpty())
             Store(QStringLiteral("Baudrate"), c.baudrate);
+        if (!c.name.isEmpty())
+            Store(QStringLiteral("ComPortName"), c.name);
         Window();
         EXPECT_EQ(List("ComboPort")->count(), 2);
         EXPECT_EQ(List("ComboPort")->currentText(), c.port);
@@ -176,6 +184,7 @@ TEST_F(MainWindowPortTest, OpenAndCloseSetTheEnabledStatesAndStoreThePositions) 
     OpenAt(QStringLiteral("COM10"), QStringLiteral("19200"));
     ASSERT_TRUE(window->comm()->PortOpen());
     EXPECT_EQ(Stored(QStringLiteral("ComPort")), QStringLiteral("1"));
+    EXPECT_EQ(Stored(QStringLiteral("ComPortName")), QStringLiteral("COM10"));
     EXPECT_EQ(Stored(QStringLiteral("Baudrate")), QStringLiteral("6"));
     EXPECT_FALSE(List("ComboPort")->isEnabled());
     EXPECT_FALSE(Button("cmdOpenPort")->isEnabled());

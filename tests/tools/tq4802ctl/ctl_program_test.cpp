@@ -3,6 +3,7 @@
 // parser), the module's side by its registers or by the simulator's log of what it received.
 
 #include "platform/serial_device_map.h"
+#include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "tests/support/fixtures/pty_pair.h"
 #include "tests/thermocfg/ui/support/sim_process.h"
@@ -10,6 +11,7 @@
 #include "thermocfg/link/comm.h"
 #include "thermocfg/module/port_settings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -421,6 +423,34 @@ TEST_F(SimAt19200, PortAndRateDefaultToTheOnesTheWindowRemembers) {
                           thermocfg::kBaudrateKey, QString());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("baud  19200 bit/s\n"));
+}
+
+// The window remembers the port's name beside its position: the name wins, as a position names
+// another port once the list of ports that open has changed; a remembered port that another
+// program holds is said, with that program.
+TEST_F(SimAt19200, TheRememberedPortNameWinsAndABusyPortNamesItsHolder) {
+    thermocfg::StoreListPosition(thermocfg::kComPortKey, 99); // no port stands there now
+    thermocfg::StoreListPosition(thermocfg::kBaudrateKey, 6); // 19200
+    thermocfg::StorePortName(sim->comName());
+    const CtlRun byName = Ctl({"read", "baud"});
+    EXPECT_EQ(byName.exitCode, 0) << byName.err.toStdString();
+    EXPECT_EQ(byName.out, QStringLiteral("baud  19200 bit/s\n"));
+
+    platform::SerialPort holder; // as the window holds the port it opened
+    ASSERT_EQ(holder.open(platform::serialDevicePath(sim->comNumber()).value_or(QString())),
+              platform::SerialOpenResult::Ok);
+    const CtlRun busy = Ctl({"read", "baud"});
+    holder.close();
+    thermocfg::StorePortName(QString());
+    platform::saveSetting(thermocfg::kPortSettingsApp, thermocfg::kPortSettingsSection,
+                          thermocfg::kBaudrateKey, QString());
+    EXPECT_EQ(busy.exitCode, 3);
+    EXPECT_TRUE(busy.err.contains(sim->comName() + " (")) << busy.err.toStdString();
+    if (QFile::exists(QStringLiteral("/proc/locks"))) { // the holder: this test program
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        EXPECT_TRUE(busy.err.contains("in use by") && busy.err.contains(pid))
+            << busy.err.toStdString();
+    }
 }
 
 TEST(CtlProgram, ASilentPortGivesExitCodeThreeAndLeavesTheMapAsItWas) {
