@@ -103,6 +103,18 @@ void frmMain::Load() {
     Combt->setCurrentIndex(StoredListPosition(kBaudrateKey, Combt->count()));
 }
 
+void frmMain::RefreshPortList() {
+    if (!oComm || oComm->PortOpen())
+        return;
+    const QString chosen = ComboPort->currentText();
+    std::vector<std::int32_t> ports;
+    oComm->GetComPortList(ports);
+    ComboPort->clear();
+    for (const std::int32_t port : ports)
+        ComboPort->addItem(QStringLiteral("COM") + Decimal(port));
+    ComboPort->setCurrentIndex(chosen.isEmpty() ? -1 : ComboPort->findText(chosen));
+}
+
 void frmMain::SetButtonState() {
     const bool open = oComm && oComm->PortOpen();
     ComboPort->setEnabled(!open);

@@ -7,6 +7,7 @@
 #include "thermocfg/ui/io_indicator.h"
 #include "thermocfg/ui/list_items.h"
 #include "thermocfg/ui/list_rows.h"
+#include "thermocfg/ui/port_list_box.h"
 #include "thermocfg/ui/program_identity.h"
 #include "thermocfg/ui/song_font.h"
 #include "thermocfg/ui/twips.h"
@@ -57,8 +58,9 @@ QLineEdit* MakeText(QWidget* parent, const QString& name, QRect place, const QSt
     return edit;
 }
 
-QComboBox* MakeList(QWidget* parent, const QString& name, QRect place, const QStringList& items) {
-    auto* list = Named(new QComboBox(parent), name);
+template <typename List = QComboBox>
+List* MakeList(QWidget* parent, const QString& name, QRect place, const QStringList& items) {
+    auto* list = Named(new List(parent), name);
     list->setFont(SongFont(kControlPt));
     list->addItems(items);
     list->setCurrentIndex(-1);
@@ -93,7 +95,10 @@ void frmMain::BuildControls() {
     // Port section.
     Frame1 = MakeFrame(this, QStringLiteral("Frame1"), QStringLiteral("通迅口"), false,
                        TwipsRect(240, 840, 3810, 1095));
-    ComboPort = MakeList(Frame1, QStringLiteral("ComboPort"), TwipsRect(120, 240, 975, 300), {});
+    auto* portList = MakeList<PortListBox>(Frame1, QStringLiteral("ComboPort"),
+                                           TwipsRect(120, 240, 975, 300), {});
+    portList->aboutToDropDown = [this] { RefreshPortList(); };
+    ComboPort = portList;
     Combt = MakeList(Frame1, QStringLiteral("Combt"), TwipsRect(1200, 240, 1215, kListHeight),
                      CombtItems());
     Combt->setToolTip(QStringLiteral("不支持43000"));

@@ -127,6 +127,31 @@ TEST_F(MainWindowPortTest, StoredPositionsSelectPortAndRate) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// A port that appears after the start is listed when the list next drops down; the chosen port
+// stays chosen by its name, and one that went away is no longer offered.
+TEST_F(MainWindowPortTest, ThePortListIsRefreshedEachTimeItDropsDown) {
+    Port(1);
+    Port(4);
+    Window();
+    QComboBox* list = List("ComboPort");
+    list->setCurrentIndex(list->findText(QStringLiteral("COM4")));
+    Port(2);
+    list->showPopup();
+    list->hidePopup();
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"COM1", "COM2", "COM4"}));
+    EXPECT_EQ(list->currentText(), "COM4");
+
+    uitest::AllowPorts({1, 2}); // COM4 is gone
+    list->showPopup();
+    list->hidePopup();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(MainWindowPortTest, NoPortFoundWarnsAndOpenDoesNothing) {
     Store(QStringLiteral("Baudrate"), QStringLiteral("5"));
     Window();
