@@ -409,6 +409,36 @@ TEST_F(SimAt19200, ScanFindsTheModuleAtItsRate) {
     }
 }
 
+class SimAt115200 : public SimTest {
+    void SetUp() override { Start({"--rate", "115200"}); }
+};
+
+// The command line tries every rate the PC can set: 56000, which the port class cannot open,
+// is left out, so 57600 and 115200 are reached. Progress goes to standard error, the answer and
+// the result to standard output.
+TEST_F(SimAt115200, ScanTriesEveryRateThePcCanSet) {
+    const CtlRun json = Ctl(port + QStringList{"--json", "scan"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject root = json.Json();
+    const QJsonArray found = root[QStringLiteral("found")].toArray();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][QStringLiteral("baud")].toInt(), 115200);
+    std::vector<int> probed;
+    for (const QJsonValue& probe : root[QStringLiteral("probes")].toArray())
+        probed.push_back(probe[QStringLiteral("baud")].toInt());
+    EXPECT_EQ(probed,
+              (std::vector<int>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}));
+
+    const CtlRun plain = Ctl(port + QStringList{"scan"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_FALSE(plain.out.contains("probing")) << plain.out.toStdString();
+    EXPECT_TRUE(plain.out.contains("received: ")) << plain.out.toStdString();
+    EXPECT_TRUE(plain.out.contains(QStringLiteral("found: %1 at 115200 bit/s").arg(sim->comName())))
+        << plain.out.toStdString();
+    EXPECT_TRUE(plain.err.contains("probing " + sim->comName() + " at 300 bit/s"))
+        << plain.err.toStdString();
+}
+
 TEST_F(SimAt19200, PortAndRateDefaultToTheOnesTheWindowRemembers) {
     // The window stores positions: of the port among the ports that open, of the rate in its list.
     thermocfg::cComm lister;
