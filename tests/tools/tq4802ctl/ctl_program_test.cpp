@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -312,9 +313,11 @@ TEST_F(SimTest, WatchPrintsALinePerIntervalAndCtrlCEndsItCleanly) {
             EXPECT_GT(time, previous);
         }
         previous = time;
-        bool number = false;
-        fields[1].toDouble(&number);
-        EXPECT_TRUE(number) << fields[1].toStdString();
+        for (int ch = 1; ch <= 4; ++ch) // tenths with one decimal, whatever the value
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^(-?\\d+\\.\\d|error)$"))
+                            .match(fields[ch])
+                            .hasMatch())
+                << fields[ch].toStdString();
     }
 
     // Ctrl+C: the lines so far, exit code 0, and the port is free for the next program.
