@@ -152,6 +152,29 @@ TEST_F(MainWindowPortTest, ThePortListIsRefreshedEachTimeItDropsDown) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// A list tells assistive technologies its entry; what it chooses comes with it, as its frame's
+// caption shows it on the screen.
+TEST_F(MainWindowPortTest, EveryListSaysWhatItChooses) {
+    Window();
+    const std::pair<const char*, const char*> lists[] = {
+        {"ComboPort", "通迅口 串口"},
+        {"Combt", "通迅口 波特率"},
+        {"StopBit", "通迅口 停止位"},
+        {"Parity", "通迅口 校验"},
+        {"CHx", "通道选择"},
+        {"Array_type_CH1", "传感器类型设置"},
+        {"bt", "波特率"},
+        {"usart_stop", "停止位"},
+        {"usart_PS", "校验"},
+        {"CH_EN", "通道使能"},
+    };
+    for (const auto& [name, description] : lists) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(List(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(QAccessible::Description), QString::fromUtf8(description)) << name;
+    }
+}
+
 TEST_F(MainWindowPortTest, NoPortFoundWarnsAndOpenDoesNothing) {
     Store(QStringLiteral("Baudrate"), QStringLiteral("5"));
     Window();
