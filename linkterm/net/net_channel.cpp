@@ -286,7 +286,6 @@ bool connectWithin(platform::Socket& socket, const platform::Ipv4Endpoint& targe
     if (result != platform::ConnectState::Pending)
         return result == platform::ConnectState::Connected;
     s.connecting = true;
-    s.connectCancelled = false;
     const QString idleStatus = GetControlText(kNetStatus);
     setStatus(QStringLiteral("网络状态：正在连接…"));
     SetControlText(kNetOpenButton, QStringLiteral("断开"));
