@@ -485,10 +485,10 @@ void OpenNetwork(CaptureSlot& captureSlot) {
     s.active.store(true);
     ++s.generation;
     startNetReceive(socket);
-    // The port the system chose stands in the local-port edit while the endpoint is open.
+    // The port the system chose stands in the local-port edit (beside the ticked box 随机本地端口)
+    // while the endpoint is open; "随机(54321)" would not fit the edit.
     if (IsControlChecked(kRandomPortBox))
-        SetControlText(kLocalPortEdit,
-                       QStringLiteral("随机(%1)").arg(socket->localEndpoint().port));
+        SetControlText(kLocalPortEdit, QString::number(socket->localEndpoint().port));
     setStatus(QStringLiteral("网络状态：UDP服务器创建成功"));
     SetControlText(kNetOpenButton, QStringLiteral("断开"));
 }

@@ -96,7 +96,7 @@ TEST_F(UdpEndpointTest, TheRandomBoxLetsTheSystemChooseThePort) {
     create(text(kLocalPortEdit));
     EXPECT_NE(localPort, 0);
     EXPECT_NE(localPort, 8800);
-    EXPECT_EQ(text(kLocalPortEdit), QStringLiteral("随机(%1)").arg(localPort)); // the chosen port
+    EXPECT_EQ(text(kLocalPortEdit), QString::number(localPort)); // the port the system chose
     ASSERT_TRUE(peer.sendTo(localPort, "r"));
     EXPECT_TRUE(waitFor([&] { return receiveArea().bytes() == "r"; }));
     click(kNetOpenButton);
