@@ -20,13 +20,14 @@ struct FileDialogRequest {
     QWidget* owner = nullptr;
     FileDialogKind kind = FileDialogKind::Open;
     QStringList filters;   // as "Text Files(*.txt)"; the first one is selected
-    QString defaultSuffix; // added to a name typed without an extension ("txt")
+    QString defaultSuffix; // added to a name typed without an extension that names no file ("txt")
 };
 
-// The chosen file's full path, or nothing when the user cancelled or the dialog failed. The
-// save dialog does not ask before an existing file is chosen; the open dialog also takes the
-// name of a file that does not exist (opening it, and saying that it failed, is the caller's
-// part).
+// The chosen file's full path, or nothing when the user cancelled or the dialog failed. A filter
+// whose pattern is "*.*" lists every file, names without a dot included; a typed name that
+// names an existing file is taken as it is. The save dialog does not ask before an existing file is
+// chosen; the open dialog also takes the name of a file that does not exist (opening it, and saying
+// that it failed, is the caller's part).
 std::optional<QString> chooseFile(const FileDialogRequest& request);
 
 // While alive, every dialog is recorded instead of shown. Answers come from the script in order

@@ -77,6 +77,10 @@ public:
     // One datagram to target, without waiting for room: count, kFull or kGone.
     int sendTo(const char* data, int count, const Ipv4Endpoint& target);
 
+    // The system's error number of the last send or sendTo that gave kGone on a socket that was
+    // not shut down (0 when none did): why the send can never succeed.
+    int lastSendError() const { return lastSendError_.load(); }
+
     // Whether a stream's peer has closed its side (or the connection failed), without waiting;
     // what it sent before may still wait to be read.
     bool peerHasClosed() const;
@@ -88,10 +92,15 @@ public:
 
 private:
     Socket(int fd, SocketKind kind) : fd_(fd), kind_(kind) {}
+    int failedSend(int error); // kFull, or kGone with the error kept
     int fd_;
     SocketKind kind_;
     std::atomic<bool> shutDown_{false};
+    std::atomic<int> lastSendError_{0};
 };
+
+// The system's own words for an error number ("Connection reset by peer").
+QString systemErrorText(int error);
 
 // How many descriptors the process holds open now (for leak checks).
 int openDescriptorCount();

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <arpa/inet.h>
@@ -171,13 +172,24 @@ int Socket::receive(char* buffer, int max, int waitMs) {
     return kEnded; // the peer closed the stream, or the connection failed
 }
 
+int Socket::failedSend(int error) {
+    if (isTransient(error))
+        return kFull;
+    lastSendError_.store(error);
+    return kGone;
+}
+
+QString systemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 int Socket::send(const char* data, int count) {
     if (shutDown_.load())
         return kGone;
     const ssize_t n = ::send(fd_, data, static_cast<size_t>(count), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0)
         return static_cast<int>(n);
-    return isTransient(errno) ? kFull : kGone;
+    return failedSend(errno);
 }
 
 int Socket::sendTo(const char* data, int count, const Ipv4Endpoint& target) {
@@ -188,7 +200,7 @@ int Socket::sendTo(const char* data, int count, const Ipv4Endpoint& target) {
                                reinterpret_cast<const sockaddr*>(&a), sizeof a);
     if (n >= 0)
         return static_cast<int>(n);
-    return isTransient(errno) ? kFull : kGone;
+    return failedSend(errno);
 }
 
 bool Socket::peerHasClosed() const {

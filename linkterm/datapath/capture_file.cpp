@@ -2,6 +2,8 @@
 
 #include "linkterm/datapath/hex_text.h"
 
+#include <utility>
+
 namespace linkterm {
 
 // The slots are never destroyed: a worker that outlives the static objects of the program (one
@@ -21,25 +23,29 @@ bool CaptureReceived(const char* bytes, int count, CaptureSlot& slot) {
 }
 
 void CaptureSlot::start(platform::DataFile file, bool hex, WriteFailed onWriteFailed) {
+    auto capture = std::make_shared<Capture>();
+    capture->file = std::move(file);
+    capture->hex = hex;
+    capture->onWriteFailed = std::move(onWriteFailed);
+    capture->lastNameCheck = clock_.now();
+    std::shared_ptr<Capture> previous;
     std::lock_guard lock(mutex_);
-    file_ = std::move(file);
-    hex_ = hex;
-    onWriteFailed_ = std::move(onWriteFailed);
+    previous = std::exchange(current_, std::move(capture));
     state_ = State::Writing;
-    lastNameCheck_ = clock_.now();
 }
 
 void CaptureSlot::holdFailed() {
+    std::shared_ptr<Capture> previous;
     std::lock_guard lock(mutex_);
-    file_.close();
-    onWriteFailed_ = nullptr;
+    previous = std::exchange(current_, nullptr);
     state_ = State::Failed;
 }
 
 void CaptureSlot::empty() {
+    // Declared before the lock, so a file that nobody writes now closes after it is released.
+    std::shared_ptr<Capture> previous;
     std::lock_guard lock(mutex_);
-    file_.close();
-    onWriteFailed_ = nullptr;
+    previous = std::exchange(current_, nullptr);
     state_ = State::Empty;
 }
 
@@ -49,40 +55,55 @@ bool CaptureSlot::isEmpty() const {
 }
 
 bool CaptureSlot::take(const char* bytes, int count) {
-    WriteFailed failed;
+    std::shared_ptr<Capture> capture;
     {
         std::lock_guard lock(mutex_);
         if (state_ == State::Empty)
             return false;
-        if (state_ == State::Failed || write(bytes, count))
+        if (state_ == State::Failed)
             return true;
-        file_.close();
-        state_ = State::Empty;
-        failed = std::move(onWriteFailed_);
-        onWriteFailed_ = nullptr;
+        capture = current_;
     }
-    // Outside the lock: the report reaches the window, whose unticking takes the lock too.
+    WriteFailed failed;
+    {
+        std::lock_guard writing(capture->writing);
+        if (!capture->file.isOpen() || write(*capture, bytes, count))
+            return true;
+        capture->file.close();
+        failed = std::move(capture->onWriteFailed);
+        capture->onWriteFailed = nullptr;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        // Unticked (or another capture started) while the write was under way: the user has
+        // already ended this capture, so there is nothing to report.
+        if (current_ != capture)
+            return true;
+        current_.reset();
+        state_ = State::Empty;
+    }
+    // Outside the locks: the report reaches the window, whose unticking takes the slot's lock.
     if (failed)
         failed();
     return false;
 }
 
-bool CaptureSlot::write(const char* bytes, int count) {
+bool CaptureSlot::write(Capture& capture, const char* bytes, int count) {
     bool ok = true;
-    if (hex_) {
+    if (capture.hex) {
         FormatHexBatches(bytes, count, [&](const QByteArray& batch) {
-            ok = ok && file_.writeAll(batch.constData(), batch.size());
+            ok = ok && capture.file.writeAll(batch.constData(), batch.size());
         });
     } else {
-        ok = file_.writeAll(bytes, count);
+        ok = capture.file.writeAll(bytes, count);
     }
     if (!ok)
         return false;
     const platform::Tick now = clock_.now();
-    if (now - lastNameCheck_ < kNameCheckMs)
+    if (now - capture.lastNameCheck < kNameCheckMs)
         return true;
-    lastNameCheck_ = now;
-    return file_.stillNamed();
+    capture.lastNameCheck = now;
+    return capture.file.stillNamed();
 }
 
 } // namespace linkterm

@@ -1,7 +1,10 @@
 #pragma once
 // The capture slot of a channel ("保存至文件"). The user-interface thread starts and ends a
-// capture; the receive thread writes every chunk into the file itself, under the slot's lock,
-// in the mode fixed at the start, so the capture never waits for the window.
+// capture; the receive thread writes every chunk into the file itself, in the mode fixed at the
+// start, so the capture never waits for the window. The slot's lock only guards which capture is
+// current, never a write: a write that blocks (a FIFO nobody reads, a stalled network mount) holds
+// its own capture alive, and the window unticks at once; the file closes with whichever side lets
+// go of it last.
 
 #include "linkterm/datapath/capture_seam.h"
 #include "platform/clock.h"
@@ -10,6 +13,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace linkterm {
@@ -31,7 +35,8 @@ public:
     void start(platform::DataFile file, bool hex, WriteFailed onWriteFailed);
     // The file could not be created: until the slot is emptied, chunks are taken and dropped.
     void holdFailed();
-    // Closes the file and empties the slot; chunks are no longer taken.
+    // Empties the slot at once, without waiting for a write under way: chunks are no longer
+    // taken, and the file closes now or, when a write is under way, as soon as that write ends.
     void empty();
     bool isEmpty() const;
 
@@ -40,15 +45,20 @@ public:
 
 private:
     enum class State { Empty, Failed, Writing };
-    bool write(const char* bytes, int count); // under mutex_
+    // One capture's file and mode; shared by the slot and the write under way.
+    struct Capture {
+        std::mutex writing; // receive threads only: one write at a time into this file
+        platform::DataFile file;
+        bool hex = false;
+        platform::Tick lastNameCheck = 0;
+        WriteFailed onWriteFailed;
+    };
+    bool write(Capture& capture, const char* bytes, int count); // under capture.writing
 
     const platform::Clock& clock_;
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_; // guards state_ and current_ only
     State state_ = State::Empty;
-    platform::Tick lastNameCheck_ = 0;
-    platform::DataFile file_;
-    bool hex_ = false;
-    WriteFailed onWriteFailed_;
+    std::shared_ptr<Capture> current_;
 };
 
 } // namespace linkterm

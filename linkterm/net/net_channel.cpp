@@ -12,7 +12,9 @@
 #include "platform/socket_events.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <mutex>
@@ -232,23 +234,90 @@ void showClientAddressLater(const platform::Ipv4Endpoint& peer) {
     });
 }
 
+// While a connect waits, the window stays the user's as far as the wait allows: the role button
+// (captioned "断开") cancels it, a close request cancels it and is carried out once the wait has
+// ended; other input to the main window is held off (its controls may not change under the
+// wait). Windows of their own (a worker's message box) take their input as always.
+class ConnectWaitFilter : public QObject {
+public:
+    bool closeRequested = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* dialog = MainDialog();
+        if (!widget || !dialog || widget->window() != dialog)
+            return false;
+        if (event->type() == QEvent::Close && widget == dialog) {
+            closeRequested = true;
+            state().connectCancelled = true;
+            event->ignore();
+            return true;
+        }
+        if (!isInput(event->type()))
+            return false;
+        QWidget* roleButton = Control(kNetOpenButton);
+        return widget != roleButton;
+    }
+
+private:
+    static bool isInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 bool connectWithin(platform::Socket& socket, const platform::Ipv4Endpoint& target) {
     NetState& s = state();
+    s.connectCancelled = false;
     platform::ConnectState result = socket.startConnect(target);
     if (result != platform::ConnectState::Pending)
         return result == platform::ConnectState::Connected;
     s.connecting = true;
-    s.connectCancelled = false;
+    const QString idleStatus = GetControlText(kNetStatus);
+    setStatus(QStringLiteral("网络状态：正在连接…"));
+    SetControlText(kNetOpenButton, QStringLiteral("断开"));
+    enable({kProtocolList, kTargetIp, kAdapterList, kTargetPortEdit, kRefreshButton}, false);
+    ConnectWaitFilter filter;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(&filter);
     const platform::Tick start = platform::tickCount();
-    const WaitScope waiting;
-    // The window goes on painting (the user's input waits until the answer is in).
-    WaitOnUiThreadUntil([&] {
-        result = socket.connectState();
-        return result != platform::ConnectState::Pending || s.connectCancelled ||
-               platform::tickCount() - start >= s.connectTimeoutMs;
-    });
+    {
+        const WaitScope waiting;
+        while (true) {
+            result = socket.connectState();
+            if (result != platform::ConnectState::Pending || s.connectCancelled ||
+                platform::tickCount() - start >= s.connectTimeoutMs)
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            platform::sleepMs(1);
+        }
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(&filter);
     s.connecting = false;
-    return !s.connectCancelled && result == platform::ConnectState::Connected;
+    const bool connected = !s.connectCancelled && result == platform::ConnectState::Connected;
+    if (!connected) {
+        enable({kProtocolList, kAdapterList, kRefreshButton}, true);
+        ApplyProtocolChoice();
+        setStatus(s.connectCancelled ? QStringLiteral("网络状态：连接已断开") : idleStatus);
+    }
+    if (filter.closeRequested)
+        if (QWidget* dialog = MainDialog())
+            QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
+    return connected;
 }
 
 // The peer closed the connection on data, the role's data socket: the sender stops, every
@@ -312,7 +381,9 @@ void QueueSocketClosed(int socket) {
 }
 
 void ToggleNetwork(CaptureSlot& captureSlot) {
-    if (NetIsActive())
+    if (state().connecting)
+        state().connectCancelled = true; // "断开" during the wait cancels the connect
+    else if (NetIsActive())
         CloseNetwork();
     else
         OpenNetwork(captureSlot);
@@ -399,6 +470,8 @@ void OpenNetwork(CaptureSlot& captureSlot) {
         std::lock_guard lock(s.mutex);
         s.target = target;
     }
+    // A target may be a broadcast address, as on any UDP tool.
+    socket->setBroadcast(true);
     if (!socket->bind(local)) {
         fail(QStringLiteral("地址绑定失败！"));
         return;
@@ -412,6 +485,10 @@ void OpenNetwork(CaptureSlot& captureSlot) {
     s.active.store(true);
     ++s.generation;
     startNetReceive(socket);
+    // The port the system chose stands in the local-port edit (beside the ticked box 随机本地端口)
+    // while the endpoint is open; "随机(54321)" would not fit the edit.
+    if (IsControlChecked(kRandomPortBox))
+        SetControlText(kLocalPortEdit, QString::number(socket->localEndpoint().port));
     setStatus(QStringLiteral("网络状态：UDP服务器创建成功"));
     SetControlText(kNetOpenButton, QStringLiteral("断开"));
 }
@@ -490,6 +567,8 @@ void CloseNetwork() {
         StopNetSender();
     StopNetReceive();
     enable({kProtocolList, kAdapterList, kRefreshButton, kRandomPortBox}, true);
+    if (s.role == kUdp && IsControlChecked(kRandomPortBox))
+        SetControlText(kLocalPortEdit, QStringLiteral("随机"));
     ApplyProtocolChoice();
     releaseData();
     release(s.main);

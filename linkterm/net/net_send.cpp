@@ -17,6 +17,8 @@ SenderChannel& netSender() {
     return channel;
 }
 
+void reportSendFailure(int failure, const platform::Socket& socket);
+
 } // namespace
 
 bool NetSending() {
@@ -69,7 +71,9 @@ void NetSendOnce(const SendRun& run) {
     const std::shared_ptr<platform::Socket> socket = NetDataSocket();
     if (!socket)
         return;
-    SendOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), content, run);
+    int failure = 0;
+    SendOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), content, run, &failure);
+    reportSendFailure(failure, *socket);
 }
 
 namespace {
@@ -83,26 +87,39 @@ SendPlan netPlan() {
     return plan;
 }
 
-// kFull (0) is tried again after the pause; kGone ends the send: the socket is closed.
-WriteCall netWrite(platform::Socket& socket, bool datagrams, const platform::Ipv4Endpoint& target) {
-    return [&socket, datagrams, target](const char* d, int n) {
-        return datagrams ? socket.sendTo(d, n, target) : socket.send(d, n);
+// kFull (0) is tried again after the pause; kGone ends the send: the socket is closed, or the
+// system refuses it for good (its reason goes to *failure).
+WriteCall netWrite(platform::Socket& socket, bool datagrams, const platform::Ipv4Endpoint& target,
+                   int* failure) {
+    return [&socket, datagrams, target, failure](const char* d, int n) {
+        const int taken = datagrams ? socket.sendTo(d, n, target) : socket.send(d, n);
+        if (taken == platform::Socket::kGone && failure)
+            *failure = socket.lastSendError();
+        return taken;
     };
+}
+
+// A send that the system refused for good (a reset connection, a refused destination) is said:
+// the counter alone would not show it. A socket the role closed meanwhile says nothing.
+void reportSendFailure(int failure, const platform::Socket& socket) {
+    if (failure == 0 || socket.isShutDown())
+        return;
+    WarnSend(QStringLiteral("发送数据失败！\n%1").arg(platform::systemErrorText(failure)));
 }
 
 } // namespace
 
 qsizetype SendOnNetwork(platform::Socket& socket, bool datagrams,
                         const platform::Ipv4Endpoint& target, const SendContent& content,
-                        const SendRun& run) {
-    return SendInPieces(content.data, content.newLine, netWrite(socket, datagrams, target),
+                        const SendRun& run, int* failure) {
+    return SendInPieces(content.data, content.newLine, netWrite(socket, datagrams, target, failure),
                         netPlan(), run);
 }
 
 qint64 SendFileOnNetwork(platform::Socket& socket, bool datagrams,
                          const platform::Ipv4Endpoint& target, platform::DataFile& file,
-                         const SendRun& run) {
-    return SendFileInPieces(file, netWrite(socket, datagrams, target), netPlan(), run);
+                         const SendRun& run, int* failure) {
+    return SendFileInPieces(file, netWrite(socket, datagrams, target, failure), netPlan(), run);
 }
 
 void NetSendFileOnce(SendFileSlot& slot, const SendRun& run) {
@@ -120,7 +137,9 @@ void NetSendFileOnce(SendFileSlot& slot, const SendRun& run) {
     // A file that could not be opened sends nothing.
     if (!socket || !file)
         return;
-    SendFileOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), *file, run);
+    int failure = 0;
+    SendFileOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), *file, run, &failure);
+    reportSendFailure(failure, *socket);
 }
 
 void ShutdownNetSender() {

@@ -7,6 +7,7 @@
 #include "linkterm/shell/dialog_font.h"
 #include "linkterm/shell/dispatch.h"
 #include "linkterm/shell/ip_address_edit.h"
+#include "linkterm/shell/label_buddies.h"
 #include "linkterm/shell/pictures.h"
 #include "linkterm/shell/socket_event_dispatch.h"
 #include "linkterm/shell/text_area.h"
@@ -248,6 +249,7 @@ void buildControls(MainDialogWindow* dialog) {
             c->addItem(QString::fromUtf8(entry));
         c->setCurrentIndex(list.selected);
     }
+    LinkLabelsToTheirControls();
 }
 
 MainDialogWindow* asMainDialog(QWidget* dialog) {

@@ -1,12 +1,15 @@
 #include "platform/file_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -77,7 +80,6 @@ TEST(FileDialog, TheSaveDialogAddsTheDefaultExtensionAndTakesAnExistingFileWitho
         EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(d.nameFilters(), kFilters);
         EXPECT_EQ(d.selectedNameFilter(), kFilters.first());
-        EXPECT_EQ(d.defaultSuffix(), "txt");
         typeAndAccept(d, dir.filePath(QStringLiteral("记录")));
     });
     const auto typed = chooseFile({&owner, FileDialogKind::Save, kFilters, "txt"});
@@ -105,4 +107,49 @@ TEST(FileDialog, TheOpenDialogTakesTheNameOfAMissingFile) {
     });
     EXPECT_EQ(shown(chooseFile({nullptr, FileDialogKind::Open, kFilters, "txt"})),
               dir.filePath("missing.bin").toStdString());
+}
+
+// A name without an extension is a file like any other: the user can see it under
+// "All Files(*.*)" and choose it, and the extension is never added to a name that exists.
+TEST(FileDialog, AFileWithoutAnExtensionIsListedAndTakenAsNamed) {
+    QTemporaryDir dir;
+    for (const char* name : {"noext", "noext.txt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    bool listed = false;
+    whenDialogOpens([&](QFileDialog& d) {
+        d.setDirectory(dir.path());
+        auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(types && view);
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down); // the user picks "All Files(*.*)"
+        EXPECT_EQ(d.selectedNameFilter(), kFilters[1]);
+        auto* poll = new QTimer(&d);
+        QObject::connect(poll, &QTimer::timeout, [&d, view, poll, &listed, &dir] {
+            const QModelIndex root = view->rootIndex();
+            QAbstractItemModel* m = view->model();
+            for (int row = 0; row < m->rowCount(root); ++row)
+                listed = listed || m->index(row, 0, root).data().toString() == "noext";
+            const int tries = poll->property("tries").toInt() + 1;
+            poll->setProperty("tries", tries);
+            if (listed || tries > 1000) { // a watchdog, not a measure: the listing is threaded
+                poll->stop();
+                typeAndAccept(d, dir.filePath("noext"));
+            }
+        });
+        poll->start(10);
+    });
+    EXPECT_EQ(shown(chooseFile({nullptr, FileDialogKind::Open, kFilters, "txt"})),
+              dir.filePath("noext").toStdString());
+    EXPECT_TRUE(listed) << "a file without an extension is not listed under All Files(*.*)";
+
+    // Saving: an existing name without an extension is the file; a new one gets ".txt".
+    for (const auto& [typed, expected] :
+         {std::pair{"noext", "noext"}, std::pair{"new", "new.txt"}}) {
+        whenDialogOpens([&](QFileDialog& d) { typeAndAccept(d, dir.filePath(typed)); });
+        EXPECT_EQ(shown(chooseFile({nullptr, FileDialogKind::Save, kFilters, "txt"})),
+                  dir.filePath(expected).toStdString());
+    }
 }

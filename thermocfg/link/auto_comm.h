@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -42,6 +43,8 @@ public:
     std::int32_t BaudIndex() const { return BaudIndex_; }
     std::int32_t DetectState() const { return DetectState_; }
     const std::vector<std::int32_t>& BaudList() const { return BaudList_; }
+    // Probes these rates on each port, in this order, instead of the eleven of the window.
+    void SetBaudList(std::vector<std::int32_t> rates) { BaudList_ = std::move(rates); }
 
     // How long a probe waits for its answer: frameBytes × 10 bits at the rate, × 4.5, in ms,
     // rounded half to even, at least 100.

@@ -20,4 +20,12 @@ void StoreListPosition(const QString& key, int position) {
     platform::saveSetting(kPortSettingsApp, kPortSettingsSection, key, QString::number(position));
 }
 
+QString StoredPortName() {
+    return platform::loadSetting(kPortSettingsApp, kPortSettingsSection, kComPortNameKey).trimmed();
+}
+
+void StorePortName(const QString& name) {
+    platform::saveSetting(kPortSettingsApp, kPortSettingsSection, kComPortNameKey, name);
+}
+
 } // namespace thermocfg

@@ -12,6 +12,9 @@ inline const QString kPortSettingsApp = QStringLiteral("thermocfg");
 inline const QString kPortSettingsSection = QStringLiteral("Config");
 inline const QString kComPortKey = QStringLiteral("ComPort");
 inline const QString kBaudrateKey = QStringLiteral("Baudrate");
+// Beside the position, the chosen port's COM name ("COM7"): a position names another port as
+// soon as the list of ports that open changes (the port is held by the window, an adapter came).
+inline const QString kComPortNameKey = QStringLiteral("ComPortName");
 
 // The stored position of a list of count entries (0 when nothing is stored); -1 when the stored
 // text is not a position of that list.
@@ -19,5 +22,9 @@ int StoredListPosition(const QString& key, int count);
 // True when the key holds a value at all (a first run stores nothing).
 bool HasStoredListPosition(const QString& key);
 void StoreListPosition(const QString& key, int position);
+
+// The remembered COM name of the port; empty when none is stored.
+QString StoredPortName();
+void StorePortName(const QString& name);
 
 } // namespace thermocfg

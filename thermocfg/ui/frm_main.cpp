@@ -94,9 +94,25 @@ void frmMain::Load() {
         ComboPort->clear();
         for (const std::int32_t port : ports)
             ComboPort->addItem(QStringLiteral("COM") + Decimal(port));
-        ComboPort->setCurrentIndex(StoredListPosition(kComPortKey, ComboPort->count()));
+        // The remembered name first: its position may now name another port.
+        const QString name = StoredPortName();
+        const int named = name.isEmpty() ? -1 : ComboPort->findText(name, Qt::MatchFixedString);
+        ComboPort->setCurrentIndex(
+            named >= 0 ? named : StoredListPosition(kComPortKey, ComboPort->count()));
     }
     Combt->setCurrentIndex(StoredListPosition(kBaudrateKey, Combt->count()));
+}
+
+void frmMain::RefreshPortList() {
+    if (!oComm || oComm->PortOpen())
+        return;
+    const QString chosen = ComboPort->currentText();
+    std::vector<std::int32_t> ports;
+    oComm->GetComPortList(ports);
+    ComboPort->clear();
+    for (const std::int32_t port : ports)
+        ComboPort->addItem(QStringLiteral("COM") + Decimal(port));
+    ComboPort->setCurrentIndex(chosen.isEmpty() ? -1 : ComboPort->findText(chosen));
 }
 
 void frmMain::SetButtonState() {
@@ -114,6 +130,7 @@ void frmMain::cmdOpenPort_Click() {
     oComm->OpenComm(port, rate, StopBit->currentIndex(), Parity->currentIndex());
     SetButtonState();
     StoreListPosition(kComPortKey, ComboPort->currentIndex());
+    StorePortName(ComboPort->currentText());
     StoreListPosition(kBaudrateKey, Combt->currentIndex());
     if (oComm->PortOpen()) {
         Command1->setEnabled(false);

@@ -53,6 +53,8 @@ public:
     void AppendMonitor(const QString& text);
     void SetButtonState();
     void DecodeAnswer();
+    // Lists the ports that open now, keeping the chosen one by its name (each drop-down).
+    void RefreshPortList();
 
     // Button handlers, as a click runs them.
     void cmdOpenPort_Click();

@@ -7,6 +7,7 @@
 #include "thermocfg/ui/io_indicator.h"
 #include "thermocfg/ui/list_items.h"
 #include "thermocfg/ui/list_rows.h"
+#include "thermocfg/ui/port_list_box.h"
 #include "thermocfg/ui/program_identity.h"
 #include "thermocfg/ui/song_font.h"
 #include "thermocfg/ui/twips.h"
@@ -57,8 +58,12 @@ QLineEdit* MakeText(QWidget* parent, const QString& name, QRect place, const QSt
     return edit;
 }
 
-QComboBox* MakeList(QWidget* parent, const QString& name, QRect place, const QStringList& items) {
-    auto* list = Named(new QComboBox(parent), name);
+// description: what the list chooses, read by assistive technologies with the entry (the
+// lists have no label of their own; their frame's caption says it).
+template <typename List = QComboBox>
+List* MakeList(QWidget* parent, const QString& name, QRect place, const QStringList& items,
+               const QString& description = {}) {
+    auto* list = Named(new List(parent), name, description);
     list->setFont(SongFont(kControlPt));
     list->addItems(items);
     list->setCurrentIndex(-1);
@@ -93,15 +98,19 @@ void frmMain::BuildControls() {
     // Port section.
     Frame1 = MakeFrame(this, QStringLiteral("Frame1"), QStringLiteral("通迅口"), false,
                        TwipsRect(240, 840, 3810, 1095));
-    ComboPort = MakeList(Frame1, QStringLiteral("ComboPort"), TwipsRect(120, 240, 975, 300), {});
+    auto* portList =
+        MakeList<PortListBox>(Frame1, QStringLiteral("ComboPort"), TwipsRect(120, 240, 975, 300),
+                              {}, QStringLiteral("通迅口 串口"));
+    portList->aboutToDropDown = [this] { RefreshPortList(); };
+    ComboPort = portList;
     Combt = MakeList(Frame1, QStringLiteral("Combt"), TwipsRect(1200, 240, 1215, kListHeight),
-                     CombtItems());
+                     CombtItems(), QStringLiteral("通迅口 波特率"));
     Combt->setToolTip(QStringLiteral("不支持43000"));
     StopBit = MakeList(Frame1, QStringLiteral("StopBit"), TwipsRect(2520, 240, 1215, kListHeight),
-                       PcStopBitItems());
+                       PcStopBitItems(), QStringLiteral("通迅口 停止位"));
     StopBit->setToolTip(QStringLiteral("PC端停止位不支持1.5位"));
     Parity = MakeList(Frame1, QStringLiteral("Parity"), TwipsRect(2520, 600, 1215, kListHeight),
-                      PcParityItems());
+                      PcParityItems(), QStringLiteral("通迅口 校验"));
     Parity->setToolTip(QStringLiteral("校验"));
     cmdClosePort =
         MakeButton(Frame1, QStringLiteral("cmdClosePort"), QStringLiteral("关闭"),
@@ -124,7 +133,7 @@ void frmMain::BuildControls() {
     auto* Frame10 = MakeFrame(this, QStringLiteral("Frame10"), QStringLiteral("通道选择"), true,
                               TwipsRect(5280, 1080, 1215, 810));
     CHx = MakeList(Frame10, QStringLiteral("CHx"), TwipsRect(120, 360, 975, kListHeight),
-                   ChannelItems());
+                   ChannelItems(), QStringLiteral("通道选择"));
     CHx->setToolTip(QStringLiteral("传感器与模拟量共用通道选择"));
 
     auto button = [this](QWidget* parent, Command command, const QString& name,
@@ -230,7 +239,7 @@ void frmMain::BuildControls() {
         MakeFrame(this, QStringLiteral("Frame4"), t4, true, TwipsRect(6480, 2040, 3135, 915));
     button(Frame4, Command::Command26, QStringLiteral("Command26"), write, 135, 360, 735, t4);
     Array_type_CH1 = MakeList(Frame4, QStringLiteral("Array_type_CH1"),
-                              TwipsRect(990, 360, 1215, kListHeight), SensorTypeItems());
+                              TwipsRect(990, 360, 1215, kListHeight), SensorTypeItems(), t4);
     Array_type_CH1->setEditable(true);
     Array_type_CH1->setInsertPolicy(QComboBox::NoInsert);
     DropDownLikeTheOtherLists(Array_type_CH1);
@@ -243,7 +252,7 @@ void frmMain::BuildControls() {
         MakeFrame(this, QStringLiteral("Frame7"), t7, false, TwipsRect(6480, 3120, 3135, 855));
     button(Frame7, Command::Command6, QStringLiteral("Command6"), write, 120, 360, 735, t7);
     bt = MakeList(Frame7, QStringLiteral("bt"), TwipsRect(960, 360, 1215, kListHeight),
-                  ModuleBaudItems());
+                  ModuleBaudItems(), t7);
     bt->setToolTip(QStringLiteral("PC端不支持43000"));
     button(Frame7, Command::Command7, QStringLiteral("Command7"), read, 2280, 360, 735, t7);
 
@@ -252,7 +261,7 @@ void frmMain::BuildControls() {
         MakeFrame(this, QStringLiteral("Frame24"), t24, false, TwipsRect(6480, 4200, 3135, 855));
     button(Frame24, Command::Command64, QStringLiteral("Command64"), write, 120, 360, 735, t24);
     usart_stop = MakeList(Frame24, QStringLiteral("usart_stop"),
-                          TwipsRect(960, 360, 1215, kListHeight), StopBitItems());
+                          TwipsRect(960, 360, 1215, kListHeight), StopBitItems(), t24);
     usart_stop->setToolTip(QStringLiteral("PC端不支持1.5，可使用2.0停止位测试"));
     button(Frame24, Command::Command65, QStringLiteral("Command65"), read, 2280, 360, 735, t24);
 
@@ -261,7 +270,7 @@ void frmMain::BuildControls() {
         MakeFrame(this, QStringLiteral("Frame23"), t23, false, TwipsRect(6480, 5280, 3135, 795));
     button(Frame23, Command::Command60, QStringLiteral("Command60"), write, 120, 240, 735, t23);
     usart_PS = MakeList(Frame23, QStringLiteral("usart_PS"), TwipsRect(960, 240, 1215, kListHeight),
-                        ParityItems());
+                        ParityItems(), t23);
     button(Frame23, Command::Command57, QStringLiteral("Command57"), read, 2280, 240, 735, t23);
 
     const QString t12 = QStringLiteral("通道使能");
@@ -269,7 +278,7 @@ void frmMain::BuildControls() {
         MakeFrame(this, QStringLiteral("Frame12"), t12, true, TwipsRect(6480, 6240, 3135, 915));
     button(Frame12, Command::Command16, QStringLiteral("Command16"), write, 120, 360, 735, t12);
     CH_EN = MakeList(Frame12, QStringLiteral("CH_EN"), TwipsRect(960, 360, 1215, kListHeight),
-                     ChannelEnableItems());
+                     ChannelEnableItems(), t12);
     button(Frame12, Command::Command15, QStringLiteral("Command15"), read, 2280, 360, 735, t12);
     setAll(Frame12, Command::Command17, QStringLiteral("Command17"), 1920, 0, t12);
 

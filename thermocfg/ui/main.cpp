@@ -3,10 +3,17 @@
 
 #include "thermocfg/ui/program_identity.h"
 #include "thermocfg/ui/startup.h"
+#include "thermocfg/ui/usage.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
+    if (thermocfg::AsksForUsage(argc, argv)) {
+        std::fputs(thermocfg::UsageText().toUtf8().constData(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(thermocfg::kAppName);
     // Ties the window to its desktop entry (its name and icon in the desktop's task list).

@@ -1,6 +1,8 @@
-// scan: the window's port and baud search (cAutoComm): ports COM1 to COM16, on each the eleven
-// rates, a broadcast probe of five registers from 0x0000 each time. With --port only that port
-// is probed; --all goes on after an answer.
+// scan: the window's port and baud search (cAutoComm): ports COM1 to COM16, on each every rate of
+// the window's list that the PC can set (the window's own scan stops at 56000, which the port
+// class cannot open, and so never reaches 57600 and 115200), a broadcast probe of five registers
+// from 0x0000 each time. With --port only that port is probed; --all goes on after an answer.
+// Progress goes to standard error, answers and results to standard output.
 
 #include "tools/tq4802ctl/commands.h"
 
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <vector>
 
 namespace tq4802ctl {
 
@@ -42,6 +45,15 @@ const platform::SerialLibrary& ScanLibrary() {
     return library;
 }
 
+// The window's scan rates that the port class can open.
+std::vector<std::int32_t> RatesThePcCanSet(const std::vector<std::int32_t>& rates) {
+    std::vector<std::int32_t> out;
+    for (const std::int32_t rate : rates)
+        if (thermocfg::cComm::BaudCodeOf(rate) >= 0)
+            out.push_back(rate);
+    return out;
+}
+
 } // namespace
 
 int RunScan(const CtlOptions& options, Language language) {
@@ -66,6 +78,7 @@ int RunScan(const CtlOptions& options, Language language) {
     comm.InitObject(&poll);
     QTimer timer; // the scan's step timer, the window's answer timer
     thermocfg::cAutoComm scan;
+    scan.SetBaudList(RatesThePcCanSet(scan.BaudList()));
     QEventLoop loop;
     QJsonArray probes;
     QJsonArray found;
@@ -74,7 +87,7 @@ int RunScan(const CtlOptions& options, Language language) {
     QObject::connect(&scan, &thermocfg::cAutoComm::StartDetect, &scan,
                      [&](std::int32_t port, std::int32_t rate) {
                          if (wanted(port) && !options.json)
-                             PrintOut(Bilingual{QStringLiteral("probing COM%1 at %2 bit/s"),
+                             PrintErr(Bilingual{QStringLiteral("probing COM%1 at %2 bit/s"),
                                                 QStringLiteral("开始检测: COM%1, 波特率 = %2")}
                                           .arg(port)
                                           .arg(rate)
@@ -89,7 +102,7 @@ int RunScan(const CtlOptions& options, Language language) {
                                       {QStringLiteral("baud"), rate},
                                       {QStringLiteral("answered"), ok}});
             if (!options.json)
-                PrintOut((ok ? Bilingual{QStringLiteral("  COM%1 at %2 bit/s: answered"),
+                PrintErr((ok ? Bilingual{QStringLiteral("  COM%1 at %2 bit/s: answered"),
                                          QStringLiteral("  完成检测: COM%1, 波特率 = "
                                                         "%2, 通讯正常")}
                              : Bilingual{QStringLiteral("  COM%1 at %2 bit/s: no answer"),

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/termination_signal.h"
 #include "thermocfg/module/register_map.h"
+#include "tools/tq4802ctl/csv_text.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -100,7 +101,7 @@ int RunWatch(Session& session) {
                     ? Bilingual{QStringLiteral("error"), QStringLiteral("错误")}.in(language)
                     : shown.text;
             plain << QStringLiteral("ch%1=").arg(value.channel + 1) + shortText;
-            csv << (shown.errorMark ? QStringLiteral("error") : shown.text);
+            csv << (shown.errorMark ? QStringLiteral("error") : CsvTenths(*word));
             json.insert(value.Name(), ShowJson(value, *word));
         }
         if (interrupted)

@@ -1,5 +1,7 @@
 #include "tools/tq4802ctl/port_choice.h"
 
+#include "platform/port_holder.h"
+#include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
 #include "thermocfg/link/comm.h"
 #include "thermocfg/module/lists.h"
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace tq4802ctl {
@@ -17,6 +20,38 @@ constexpr std::int32_t kModuleDefaultRate = 9600;
 
 QString NameOf(int comNumber) {
     return QStringLiteral("COM%1").arg(comNumber);
+}
+
+// The port the window remembers by name; ports: those that open now. A port that does not open
+// is named with the program that holds it, where the system tells.
+std::variant<PortChoice, Bilingual> RememberedPort(int number,
+                                                   const std::vector<std::int32_t>& ports) {
+    const auto path = platform::serialDevicePath(number);
+    if (!path)
+        return Bilingual{QStringLiteral("%1, the port thermocfg remembers, is not present (see the "
+                                        "serial device map %2); give one with --port"),
+                         QStringLiteral("thermocfg 记住的串口 %1 不存在 (见串口映射文件 %2)，"
+                                        "请用 --port 指定")}
+            .arg(NameOf(number))
+            .arg(platform::serialDeviceMapFile());
+    if (std::find(ports.begin(), ports.end(), number) != ports.end())
+        return PortChoice{number, NameOf(number), false, *path};
+    if (const auto holder = platform::serialPortHolder(*path)) {
+        const QString who = holder->program.isEmpty()
+                                ? QStringLiteral("%1").arg(holder->pid)
+                                : QStringLiteral("%1 (%2)").arg(holder->program).arg(holder->pid);
+        return Bilingual{QStringLiteral("%1 (%2) is in use by %3"),
+                         QStringLiteral("%1 (%2) 正被 %3 占用")}
+            .arg(NameOf(number))
+            .arg(*path)
+            .arg(who);
+    }
+    const Bilingual refused =
+        Bilingual{QStringLiteral("%1 (%2) cannot be opened"), QStringLiteral("%1 (%2) 无法打开")}
+            .arg(NameOf(number))
+            .arg(*path);
+    return Bilingual{platform::withSerialAccessHint(refused.en, *path),
+                     platform::withSerialAccessHint(refused.zh, *path)};
 }
 } // namespace
 
@@ -69,6 +104,8 @@ std::variant<PortChoice, Bilingual> ChoosePort(const std::optional<QString>& giv
 
     std::vector<std::int32_t> ports;
     lister.GetComPortList(ports);
+    if (const auto remembered = ComNumberOfName(thermocfg::StoredPortName()))
+        return RememberedPort(*remembered, ports);
     if (ports.empty())
         return Bilingual{QStringLiteral("no serial port found; give one with --port"),
                          QStringLiteral("未发现串口! 请用 --port 指定")};

@@ -1,7 +1,8 @@
 #pragma once
 // Which port and PC rate the command line uses: --port (a COM name of the serial device map, or
 // a device path) and --baud when given, else the configuration tool's remembered ones (the
-// position of the port among the ports that open, and of the rate in its rate list). A device
+// port's COM name, or where only its position is stored the position of the port among the
+// ports that open; the position of the rate in its rate list). A device
 // path that the map does not hold yet is put under a free COM name for the run only.
 
 #include "tools/tq4802ctl/ctl_text.h"

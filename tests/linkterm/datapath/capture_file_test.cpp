@@ -5,9 +5,14 @@
 #include "linkterm/datapath/hex_text.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace linkterm {
 namespace {
@@ -96,6 +101,42 @@ TEST_F(CaptureSlotTest, ARemovedFileEndsTheCapture) {
     EXPECT_FALSE(CaptureReceived("gone", 4, slot));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(contentOf(path), "kept+more");
+}
+
+// A capture into a FIFO that nobody reads: the receive thread's write blocks. Unticking must not
+// wait for it; the write goes on into the old file once the reader drains it, and the file
+// closes when the write ends (the reader then sees the end of the stream).
+TEST_F(CaptureSlotTest, EmptyingDoesNotWaitForABlockedWrite) {
+    const QString fifo = dir.filePath("fifo");
+    if (QProcess::execute("mkfifo", {fifo}) != 0)
+        GTEST_SKIP() << "mkfifo is not available";
+    slot.start(platform::DataFile::createAnew(fifo), false, [this] { ++failures; });
+    QFile reader(fifo);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+
+    const QByteArray chunk(1 << 20, 'x'); // far more than a pipe holds
+    std::thread receiveThread(
+        [&] { EXPECT_TRUE(CaptureReceived(chunk.constData(), chunk.size(), slot)); });
+    QByteArray got = reader.read(1); // the write is under way, and stays blocked
+    ASSERT_EQ(got.size(), 1);
+
+    auto unticked = std::async(std::launch::async, [this] { slot.empty(); });
+    const bool returned = unticked.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "unticking waited for the blocked write";
+
+    while (true) { // drain the FIFO; the end of the stream comes once the slot's file has closed
+        const QByteArray part = reader.read(1 << 16);
+        if (part.isEmpty())
+            break;
+        got += part;
+    }
+    receiveThread.join();
+    if (!returned)
+        unticked.wait();
+    EXPECT_TRUE(slot.isEmpty());
+    EXPECT_FALSE(CaptureReceived("shown", 5, slot));
+    EXPECT_EQ(got, chunk);
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace

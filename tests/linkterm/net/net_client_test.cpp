@@ -2,6 +2,9 @@
 
 #include "net_fixture.h"
 
+#include <QTest>
+#include <QTimer>
+
 namespace nettest {
 namespace {
 
@@ -75,6 +78,82 @@ TEST_F(NetChannelTest, AClientWhereNobodyListensFailsAndStaysIdle) {
     EXPECT_FALSE(NetIsActive());
     EXPECT_EQ(text(kNetOpenButton), "连接");
     EXPECT_TRUE(enabled(kProtocolList));
+}
+
+// A send the system refuses for good (here the terminal's own side of the connection is shut
+// for writing, so no close event comes) is said with the system's reason, not left silent.
+TEST_F(NetChannelTest, ASendRefusedForGoodIsSaid) {
+    Listener server;
+    chooseProtocol(kTcpClient);
+    setTarget(QStringLiteral("127.0.0.1"), server.port);
+    click(kNetOpenButton);
+    ASSERT_TRUE(NetIsActive());
+    std::unique_ptr<TcpPeer> peer = server.accept();
+    ASSERT_EQ(::shutdown(NetDataSocket()->descriptor(), SHUT_WR), 0);
+    SetControlText(1019, QStringLiteral("lost"));
+    click(1024);
+    ASSERT_TRUE(waitFor([&] { return !boxes.texts().empty(); }));
+    EXPECT_EQ(boxes.texts()[0], "发送数据失败！\n" + platform::systemErrorText(EPIPE));
+    EXPECT_EQ(boxes.shown()[0].title, "警告");
+    EXPECT_EQ(text(1076), "0");
+}
+
+// A server whose queue of waiting connections is full: a further connect stays unanswered.
+struct FullListener {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::uint16_t port = 0;
+    FullListener() {
+        sockaddr_in a = loopback(0);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::listen(fd, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a); // fills the queue
+    }
+    ~FullListener() {
+        ::close(filler);
+        ::close(fd);
+    }
+};
+
+// The wait for an unanswered connect shows itself, the role button cancels it, and a close
+// request during it is carried out (its question asked) once the wait has ended.
+TEST_F(NetChannelTest, AConnectThatWaitsCanBeCancelledAndDoesNotLoseAClose) {
+    FullListener server;
+    chooseProtocol(kTcpClient);
+    setTarget(QStringLiteral("127.0.0.1"), server.port);
+    for (const bool byClose : {false, true}) {
+        boxes.clear();
+        boxes.script({platform::MsgAnswer::No});
+        QString during;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            during = status();
+            caption = text(kNetOpenButton);
+            if (byClose)
+                dialog->close();
+            else
+                QTest::mouseClick(Control(kNetOpenButton), Qt::LeftButton);
+            if (byClose) { // the question waits for the end of the connect
+                EXPECT_TRUE(boxes.texts().empty());
+            }
+        });
+        click(kNetOpenButton); // returns once the wait has ended
+        EXPECT_EQ(during, "网络状态：正在连接…");
+        EXPECT_EQ(caption, "断开");
+        EXPECT_FALSE(NetIsActive());
+        EXPECT_EQ(text(kNetOpenButton), "连接");
+        EXPECT_EQ(status(), "网络状态：连接已断开");
+        EXPECT_TRUE(enabled(kProtocolList));
+        if (byClose) {
+            EXPECT_TRUE(waitFor([&] { return !boxes.texts().empty(); }));
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.texts(),
+                  byClose ? std::vector<QString>{"确定要退出吗？"} : std::vector<QString>{});
+    }
 }
 
 // Target checks of UDP and the TCP client; the server looks at neither.

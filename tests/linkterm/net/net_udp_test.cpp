@@ -96,12 +96,38 @@ TEST_F(UdpEndpointTest, TheRandomBoxLetsTheSystemChooseThePort) {
     create(text(kLocalPortEdit));
     EXPECT_NE(localPort, 0);
     EXPECT_NE(localPort, 8800);
+    EXPECT_EQ(text(kLocalPortEdit), QString::number(localPort)); // the port the system chose
     ASSERT_TRUE(peer.sendTo(localPort, "r"));
     EXPECT_TRUE(waitFor([&] { return receiveArea().bytes() == "r"; }));
     click(kNetOpenButton);
     // The box keeps its tick, so the local port stays the system's choice.
     EXPECT_TRUE(IsControlChecked(kRandomPortBox));
+    EXPECT_EQ(text(kLocalPortEdit), "随机");
     EXPECT_FALSE(enabled(kLocalPortEdit));
+}
+
+// A broadcast target is allowed, as on any UDP tool: the loopback network's broadcast address
+// reaches a peer listening on every address of the port.
+TEST_F(UdpEndpointTest, ADatagramGoesToABroadcastAddress) {
+    const int listener = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    socklen_t len = sizeof any;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
+    chooseProtocol(kUdp);
+    SetControlText(kLocalPortEdit, QString::number(freePort(SOCK_DGRAM)));
+    setTarget(QStringLiteral("127.255.255.255"), ntohs(any.sin_port));
+    click(kNetOpenButton);
+    ASSERT_TRUE(NetIsActive());
+    SetControlText(1019, QStringLiteral("all"));
+    click(1024);
+    char got[8] = {};
+    ASSERT_TRUE(waitFor([&] { return ::recv(listener, got, sizeof got, MSG_DONTWAIT) == 3; }));
+    ::close(listener);
+    EXPECT_EQ(QByteArray(got, 3), "all");
+    EXPECT_TRUE(waitFor([&] { return text(1076) == "3"; }));
+    EXPECT_TRUE(boxes.texts().empty());
 }
 
 TEST_F(UdpEndpointTest, ClosingWakesTheReceiveThreadAndFreesThePort) {

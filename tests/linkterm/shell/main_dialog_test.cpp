@@ -10,6 +10,7 @@
 #include "platform/settings_store.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -159,6 +160,24 @@ TEST_F(ShellTest, EveryControlExistsWithItsNumberKindAndCaption) {
     EXPECT_EQ(logo->pixmap().size(), QSize(56, 30));
     EXPECT_EQ(logo->size(), QSize(56, 30));
     EXPECT_FALSE(dialog->windowIcon().isNull());
+}
+
+// A drop-down list names only its entry ("COM1"): its label is linked to it, so that a screen
+// reader says "串口号 COM1".
+TEST_F(ShellTest, EverySettingIsLabelledByTheLabelBeforeIt) {
+    const std::pair<int, const char*> labelled[] = {
+        {1007, "串口号"}, {1014, "数据位"},   {1005, "停止位"},   {1015, "波特率"},
+        {1016, "校验位"}, {1121, "适配器"},   {1017, "协议类型"}, {1125, "本地端口"},
+        {1013, "目标IP"}, {1012, "目标端口"},
+    };
+    for (const auto& [id, label] : labelled) {
+        SCOPED_TRACE(id);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(Control(id));
+        ASSERT_NE(control, nullptr);
+        const auto relations = control->relations(QAccessible::Label);
+        ASSERT_EQ(relations.size(), 1);
+        EXPECT_EQ(relations[0].first->text(QAccessible::Name), QString::fromUtf8(label));
+    }
 }
 
 TEST_F(ShellTest, ListsHoldTheirEntriesInOrderWithTheirDefaults) {

@@ -95,12 +95,18 @@ TEST_F(MainWindowPortTest, StoredPositionsSelectPortAndRate) {
     struct Case {
         QString comPort, baudrate; // "" = not stored
         QString port, rate;        // selected texts, "" = nothing selected
+        QString name = {};         // the remembered COM name, "" = not stored
     };
     const Case cases[] = {
-        {"", "", "COM1", "300"},                               // first run
-        {"1", "5", "COM3", "9600"}, {"2", "11", "", "115200"}, // beyond the port list
-        {"0", "12", "COM1", ""},                               // beyond the rate list
-        {"0", "-1", "COM1", ""},    {"x", "y", "", ""},        // not a position
+        {"", "", "COM1", "300"}, // first run
+        {"1", "5", "COM3", "9600"},
+        {"2", "11", "", "115200"}, // beyond the port list
+        {"0", "12", "COM1", ""},   // beyond the rate list
+        {"0", "-1", "COM1", ""},
+        {"x", "y", "", ""}, // not a position
+        // The name wins over the position; a name not listed leaves the position to decide.
+        {"0", "5", "COM3", "9600", "COM3"},
+        {"1", "5", "COM3", "9600", "COM9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.comPort + "/" + c.baudrate).toStdString());
@@ -109,6 +115,8 @@ TEST_F(MainWindowPortTest, StoredPositionsSelectPortAndRate) {
             Store(QStringLiteral("ComPort"), c.comPort);
         if (!c.baudrate.isEmpty())
             Store(QStringLiteral("Baudrate"), c.baudrate);
+        if (!c.name.isEmpty())
+            Store(QStringLiteral("ComPortName"), c.name);
         Window();
         EXPECT_EQ(List("ComboPort")->count(), 2);
         EXPECT_EQ(List("ComboPort")->currentText(), c.port);
@@ -117,6 +125,54 @@ TEST_F(MainWindowPortTest, StoredPositionsSelectPortAndRate) {
         EXPECT_EQ(List("Parity")->currentIndex(), 0);
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A port that appears after the start is listed when the list next drops down; the chosen port
+// stays chosen by its name, and one that went away is no longer offered.
+TEST_F(MainWindowPortTest, ThePortListIsRefreshedEachTimeItDropsDown) {
+    Port(1);
+    Port(4);
+    Window();
+    QComboBox* list = List("ComboPort");
+    list->setCurrentIndex(list->findText(QStringLiteral("COM4")));
+    Port(2);
+    list->showPopup();
+    list->hidePopup();
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"COM1", "COM2", "COM4"}));
+    EXPECT_EQ(list->currentText(), "COM4");
+
+    uitest::AllowPorts({1, 2}); // COM4 is gone
+    list->showPopup();
+    list->hidePopup();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A list tells assistive technologies its entry; what it chooses comes with it, as its frame's
+// caption shows it on the screen.
+TEST_F(MainWindowPortTest, EveryListSaysWhatItChooses) {
+    Window();
+    const std::pair<const char*, const char*> lists[] = {
+        {"ComboPort", "通迅口 串口"},
+        {"Combt", "通迅口 波特率"},
+        {"StopBit", "通迅口 停止位"},
+        {"Parity", "通迅口 校验"},
+        {"CHx", "通道选择"},
+        {"Array_type_CH1", "传感器类型设置"},
+        {"bt", "波特率"},
+        {"usart_stop", "停止位"},
+        {"usart_PS", "校验"},
+        {"CH_EN", "通道使能"},
+    };
+    for (const auto& [name, description] : lists) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(List(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(QAccessible::Description), QString::fromUtf8(description)) << name;
+    }
 }
 
 TEST_F(MainWindowPortTest, NoPortFoundWarnsAndOpenDoesNothing) {
@@ -176,6 +232,7 @@ TEST_F(MainWindowPortTest, OpenAndCloseSetTheEnabledStatesAndStoreThePositions) 
     OpenAt(QStringLiteral("COM10"), QStringLiteral("19200"));
     ASSERT_TRUE(window->comm()->PortOpen());
     EXPECT_EQ(Stored(QStringLiteral("ComPort")), QStringLiteral("1"));
+    EXPECT_EQ(Stored(QStringLiteral("ComPortName")), QStringLiteral("COM10"));
     EXPECT_EQ(Stored(QStringLiteral("Baudrate")), QStringLiteral("6"));
     EXPECT_FALSE(List("ComboPort")->isEnabled());
     EXPECT_FALSE(Button("cmdOpenPort")->isEnabled());

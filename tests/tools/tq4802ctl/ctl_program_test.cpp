@@ -3,6 +3,7 @@
 // parser), the module's side by its registers or by the simulator's log of what it received.
 
 #include "platform/serial_device_map.h"
+#include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "tests/support/fixtures/pty_pair.h"
 #include "tests/thermocfg/ui/support/sim_process.h"
@@ -11,11 +12,13 @@
 #include "thermocfg/link/comm.h"
 #include "thermocfg/module/port_settings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -276,9 +279,11 @@ TEST_F(SimTest, WatchPrintsALinePerIntervalAndCtrlCEndsItCleanly) {
             EXPECT_GT(time, previous);
         }
         previous = time;
-        bool number = false;
-        fields[1].toDouble(&number);
-        EXPECT_TRUE(number) << fields[1].toStdString();
+        for (int ch = 1; ch <= 4; ++ch) // tenths with one decimal, whatever the value
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^(-?\\d+\\.\\d|error)$"))
+                            .match(fields[ch])
+                            .hasMatch())
+                << fields[ch].toStdString();
     }
 
     // Ctrl+C: the lines so far, exit code 0, and the port is free for the next program.
@@ -373,6 +378,36 @@ TEST_F(SimAt19200, ScanFindsTheModuleAtItsRate) {
     }
 }
 
+class SimAt115200 : public SimTest {
+    void SetUp() override { Start({"--rate", "115200"}); }
+};
+
+// The command line tries every rate the PC can set: 56000, which the port class cannot open,
+// is left out, so 57600 and 115200 are reached. Progress goes to standard error, the answer and
+// the result to standard output.
+TEST_F(SimAt115200, ScanTriesEveryRateThePcCanSet) {
+    const CtlRun json = Ctl(port + QStringList{"--json", "scan"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject root = json.Json();
+    const QJsonArray found = root[QStringLiteral("found")].toArray();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][QStringLiteral("baud")].toInt(), 115200);
+    std::vector<int> probed;
+    for (const QJsonValue& probe : root[QStringLiteral("probes")].toArray())
+        probed.push_back(probe[QStringLiteral("baud")].toInt());
+    EXPECT_EQ(probed,
+              (std::vector<int>{300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}));
+
+    const CtlRun plain = Ctl(port + QStringList{"scan"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_FALSE(plain.out.contains("probing")) << plain.out.toStdString();
+    EXPECT_TRUE(plain.out.contains("received: ")) << plain.out.toStdString();
+    EXPECT_TRUE(plain.out.contains(QStringLiteral("found: %1 at 115200 bit/s").arg(sim->comName())))
+        << plain.out.toStdString();
+    EXPECT_TRUE(plain.err.contains("probing " + sim->comName() + " at 300 bit/s"))
+        << plain.err.toStdString();
+}
+
 TEST_F(SimAt19200, PortAndRateDefaultToTheOnesTheWindowRemembers) {
     // The window stores positions: of the port among the ports that open, of the rate in its list.
     thermocfg::cComm lister;
@@ -387,6 +422,34 @@ TEST_F(SimAt19200, PortAndRateDefaultToTheOnesTheWindowRemembers) {
                           thermocfg::kBaudrateKey, QString());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("baud  19200 bit/s\n"));
+}
+
+// The window remembers the port's name beside its position: the name wins, as a position names
+// another port once the list of ports that open has changed; a remembered port that another
+// program holds is said, with that program.
+TEST_F(SimAt19200, TheRememberedPortNameWinsAndABusyPortNamesItsHolder) {
+    thermocfg::StoreListPosition(thermocfg::kComPortKey, 99); // no port stands there now
+    thermocfg::StoreListPosition(thermocfg::kBaudrateKey, 6); // 19200
+    thermocfg::StorePortName(sim->comName());
+    const CtlRun byName = Ctl({"read", "baud"});
+    EXPECT_EQ(byName.exitCode, 0) << byName.err.toStdString();
+    EXPECT_EQ(byName.out, QStringLiteral("baud  19200 bit/s\n"));
+
+    platform::SerialPort holder; // as the window holds the port it opened
+    ASSERT_EQ(holder.open(platform::serialDevicePath(sim->comNumber()).value_or(QString())),
+              platform::SerialOpenResult::Ok);
+    const CtlRun busy = Ctl({"read", "baud"});
+    holder.close();
+    thermocfg::StorePortName(QString());
+    platform::saveSetting(thermocfg::kPortSettingsApp, thermocfg::kPortSettingsSection,
+                          thermocfg::kBaudrateKey, QString());
+    EXPECT_EQ(busy.exitCode, 3);
+    EXPECT_TRUE(busy.err.contains(sim->comName() + " (")) << busy.err.toStdString();
+    if (QFile::exists(QStringLiteral("/proc/locks"))) { // the holder: this test program
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        EXPECT_TRUE(busy.err.contains("in use by") && busy.err.contains(pid))
+            << busy.err.toStdString();
+    }
 }
 
 TEST(CtlProgram, ASilentPortGivesExitCodeThreeAndLeavesTheMapAsItWas) {

@@ -2,6 +2,7 @@
 // and that a shown value written back gives the same word.
 
 #include "thermocfg/link/hex_codec.h"
+#include "tools/tq4802ctl/csv_text.h"
 #include "tools/tq4802ctl/module_values.h"
 
 #include <QJsonArray>
@@ -195,3 +196,18 @@ TEST(Shown, EveryShownConfigurationValueWritesBackAsTheSameWord) {
 }
 
 } // namespace
+
+namespace tq4802ctl {
+
+// A CSV column of tenths writes every value with one decimal: "23.0" beside "23.1".
+TEST(CsvText, TenthsAlwaysCarryOneDecimal) {
+    const std::pair<int, const char*> cases[] = {
+        {230, "23.0"},   {231, "23.1"},     {0, "0.0"},        {-5, "-0.5"},
+        {-230, "-23.0"}, {-2047, "-204.7"}, {32767, "3276.7"}, {-32768, "-3276.8"},
+    };
+    for (const auto& [tenths, text] : cases)
+        EXPECT_EQ(CsvTenths(static_cast<std::uint16_t>(tenths)), QString::fromLatin1(text))
+            << tenths;
+}
+
+} // namespace tq4802ctl
