@@ -93,6 +93,9 @@ public:
     int ChosenChannel() const;
     QString StationText() const;
     void ChooseChannel(int channel);
+    // Selects a port and rate that the module search found (one stop bit, no parity) and opens.
+    void OpenFoundPort(std::int32_t port, std::int32_t rate);
+    const platform::SerialLibrary& Library() const { return library_; }
     // What a field shows, as the user reads it (a list's item, an indicator's state).
     QString ShownText(Field field) const;
 

@@ -5,6 +5,7 @@
 #include "thermocfg/ui/frm_main.h"
 #include "thermocfg/ui/io_indicator.h"
 #include "thermocfg/ui/live_monitor_window.h"
+#include "thermocfg/ui/module_search_dialog.h"
 #include "thermocfg/ui/read_all_run.h"
 
 #include <QAction>
@@ -59,6 +60,16 @@ void frmMain::InstallToolsMenu() {
         window->activateWindow();
     });
 
+    auto* search = tools->addAction(QStringLiteral("查找模块"));
+    search->setObjectName(QStringLiteral("actionModuleSearch"));
+    connect(search, &QAction::triggered, this, [this] {
+        auto* dialog = findChild<ModuleSearchDialog*>();
+        if (!dialog)
+            dialog = new ModuleSearchDialog(*this, library_);
+        dialog->open();
+        dialog->StartSearch();
+    });
+
     const int menuHeight = menuBar_->sizeHint().height();
     menuBar_->setGeometry(0, 0, formSize.width(), menuHeight);
     form_->setGeometry(0, menuHeight, formSize.width(), formSize.height());
@@ -97,6 +108,17 @@ void frmMain::LendPort(bool lent) {
 
 QString frmMain::StationText() const {
     return Slaveaddr->text();
+}
+
+void frmMain::OpenFoundPort(std::int32_t port, std::int32_t rate) {
+    const int entry = ComboPort->findText(QStringLiteral("COM%1").arg(port), Qt::MatchExactly);
+    if (entry < 0 || (oComm && oComm->PortOpen()))
+        return;
+    ComboPort->setCurrentIndex(entry);
+    Combt->setCurrentIndex(Combt->findText(QString::number(rate), Qt::MatchExactly));
+    StopBit->setCurrentIndex(0);
+    Parity->setCurrentIndex(0);
+    cmdOpenPort_Click();
 }
 
 int frmMain::ChosenChannel() const {
