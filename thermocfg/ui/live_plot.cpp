@@ -13,7 +13,7 @@ namespace thermocfg {
 namespace {
 
 constexpr int kLeft = 56, kRight = 10, kTop = 10, kBottom = 34;
-constexpr int kGapBand = 4; // height of a channel's gap marks under the curves
+constexpr int kGapBand = 5; // height of a channel's gap marks under the curves
 constexpr qint64 kShortestSpanMs = 2000;
 
 // A round step for about `ticks` labels over `span`.
@@ -205,6 +205,8 @@ void LivePlot::paintEvent(QPaintEvent*) {
             area.left() + static_cast<int>(static_cast<double>(t - t0) * area.width() / span);
         p.setPen(grid);
         p.drawLine(x, area.top() + 1, x, area.bottom() - 1);
+        if (x - 40 < 0 || x + 40 > width())
+            continue; // a label that would be cut
         p.setPen(text);
         p.drawText(QRect(x - 40, area.bottom() + 2, 80, 16), Qt::AlignCenter, TimeText(t, false));
     }
@@ -223,9 +225,9 @@ void LivePlot::paintEvent(QPaintEvent*) {
         for (const PlotColumn& c : columns) {
             const double x = area.left() + c.x + 0.5;
             if (c.sensorError)
-                errors.emplace_back(x - 0.5, band, 1, kGapBand - 1);
+                errors.emplace_back(x - 1.5, band, 3, kGapBand - 1);
             if (c.noAnswer)
-                silences.emplace_back(x - 0.5, band, 1, kGapBand - 1);
+                silences.emplace_back(x - 1.5, band, 3, kGapBand - 1);
             if (!c.hasValue)
                 continue;
             if (c.joinsPrevious && previous)
