@@ -69,6 +69,7 @@ frmMain::frmMain(const platform::SerialLibrary& library, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+    CloseTools();
     if (oComm)
         oComm->CloseComm();
     ReleaseScan();

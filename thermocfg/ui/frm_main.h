@@ -83,6 +83,8 @@ public:
     // The serial port as the live monitor borrows it: while lent, the window's commands are
     // disabled and its answer path leaves the port's answers to the borrower.
     void LendPort(bool lent);
+    // Closes the tools' windows (the unload does this first, while the window is whole).
+    void CloseTools();
     bool PortLent() const { return portLent_; }
     // The line settings the port was opened with, for the time a frame needs on the line.
     std::int32_t OpenRate() const;

@@ -121,6 +121,12 @@ void frmMain::OpenFoundPort(std::int32_t port, std::int32_t rate) {
     cmdOpenPort_Click();
 }
 
+void frmMain::CloseTools() {
+    // The monitor gives the port back as it goes, and that needs the window's controls.
+    qDeleteAll(findChildren<LiveMonitorWindow*>());
+    qDeleteAll(findChildren<ModuleSearchDialog*>());
+}
+
 int frmMain::ChosenChannel() const {
     return CHx->currentIndex();
 }

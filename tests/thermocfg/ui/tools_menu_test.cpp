@@ -275,3 +275,23 @@ TEST_F(ToolsMenuSimTest, TheMonitorShowsGapsRecordsAndGivesThePortBack) {
 }
 
 } // namespace
+
+namespace {
+
+// The main window unloads while its monitor polls: the monitor goes first and gives the port
+// back while the window is whole (a sanitizer build sees any touch of what is gone).
+TEST_F(ToolsMenuSimTest, UnloadingTheWindowWhileTheMonitorPollsIsClean) {
+    Start({});
+    Action("actionLiveMonitor")->trigger();
+    auto* monitor = window->findChild<thermocfg::LiveMonitorWindow*>();
+    ASSERT_NE(monitor, nullptr);
+    int polled = 0;
+    QObject::connect(monitor, &thermocfg::LiveMonitorWindow::samplePolled, monitor,
+                     [&] { ++polled; });
+    ASSERT_TRUE(monitor->StartPolling());
+    ASSERT_TRUE(uitest::WaitFor([&] { return polled >= 1; }));
+    window.reset();
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+} // namespace
