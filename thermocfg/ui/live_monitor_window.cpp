@@ -270,6 +270,11 @@ void LiveMonitorWindow::Show(const LiveSample& sample) {
                                      .arg(QString::fromLocal8Bit(std::strerror(recorder_.Error()))),
                                  windowTitle(), platform::MsgIcon::Error);
     }
+    // What the curves show last, for assistive technologies.
+    QStringList last;
+    for (int channel = 0; channel < kLiveChannels; ++channel)
+        last << QStringLiteral("CH%1 ").arg(channel + 1) + table_->item(channel, 0)->text();
+    plot_->setAccessibleDescription(last.join(QStringLiteral(", ")));
     plot_->update();
     emit samplePolled(sample);
 }

@@ -247,6 +247,7 @@ TEST_F(ToolsMenuSimTest, TheMonitorShowsGapsRecordsAndGivesThePortBack) {
         EXPECT_GT(series.Points(0)[i].t, series.Points(0)[i - 1].t);
     auto* table = Find<QTableWidget>(*monitor, QStringLiteral("values"));
     EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("错误"));
+    EXPECT_TRUE(monitor->Plot()->accessibleDescription().contains(QStringLiteral("CH2 错误")));
 
     // The file holds every sample polled while it recorded, as polled.
     QFile file(csv);
