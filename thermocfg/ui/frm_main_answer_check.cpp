@@ -134,6 +134,10 @@ void frmMain::MarkNoValue(Field field) {
     } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
         list->setCurrentIndex(-1);
         list->setPlaceholderText(kNoValue);
+        if (QLineEdit* typed = list->lineEdit()) { // an editable list shows its own text
+            typed->clear();
+            typed->setPlaceholderText(kNoValue);
+        }
         list->setAccessibleDescription(kNoValue);
     }
     // The input indicators keep their blank, which already says "无数据".
@@ -145,8 +149,11 @@ void frmMain::ClearNoValueMark(QWidget* widget) {
     widget->setAccessibleDescription(QString());
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->setPlaceholderText(QString());
-    else if (auto* list = qobject_cast<QComboBox*>(widget))
+    else if (auto* list = qobject_cast<QComboBox*>(widget)) {
         list->setPlaceholderText(QString());
+        if (QLineEdit* typed = list->lineEdit())
+            typed->setPlaceholderText(QString());
+    }
 }
 
 std::int32_t frmMain::OpenRate() const {

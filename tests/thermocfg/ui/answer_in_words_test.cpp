@@ -115,13 +115,22 @@ TEST_F(AnswerInWordsTest, NoAnswerIsSaidAndALateAnswerStillLands) {
                     ->accessibleDescription()
                     .endsWith(QStringLiteral("无数据")));
 
+    // The sensor type's editable list says it too, in its own text.
+    uitest::Press(*window, QStringLiteral("Command27"));
+    ASSERT_EQ(module.read(8).size(), 8);
+    auto* type = Find<QComboBox>(*window, QStringLiteral("Array_type_CH1"));
+    ASSERT_TRUE(
+        uitest::WaitFor([&] { return type->accessibleDescription() == QStringLiteral("无值"); }));
+    EXPECT_EQ(type->lineEdit()->placeholderText(), QStringLiteral("无值"));
+    EXPECT_TRUE(type->currentText().isEmpty());
+
     // A write to the broadcast address is never answered, and nothing is said about it.
     Text("Slaveaddr")->setText(QStringLiteral("0"));
     Text("Array_Rp")->setText(QStringLiteral("1000"));
     uitest::Press(*window, QStringLiteral("Command10"));
     ASSERT_EQ(module.read(8).size(), 8);
     QTest::qWait(900);
-    EXPECT_EQ(uitest::Count(MonitorText(*window), QStringLiteral("无应答")), 2);
+    EXPECT_EQ(uitest::Count(MonitorText(*window), QStringLiteral("无应答")), 3);
 }
 
 } // namespace

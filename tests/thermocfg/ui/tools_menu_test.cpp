@@ -296,3 +296,23 @@ TEST_F(ToolsMenuSimTest, UnloadingTheWindowWhileTheMonitorPollsIsClean) {
 }
 
 } // namespace
+
+namespace {
+
+// A write the module refuses: its meaning in the monitor, and the field shows the module's value
+// again (the register is read back), not the refused one.
+TEST_F(ToolsMenuSimTest, ARefusedWriteShowsTheModulesValueAgain) {
+    Start({});
+    List("CHx")->setCurrentIndex(0);
+    Text("just1")->setText(QStringLiteral("20")); // beyond the module's -12.8 to 12.7
+    uitest::Press(*window, QStringLiteral("Command3"));
+    ASSERT_TRUE(uitest::WaitFor([&] { return Text("just1")->text() == QStringLiteral("0"); }));
+    const QString monitor = MonitorText(*window);
+    EXPECT_TRUE(
+        monitor.contains(QStringLiteral("\n模块拒绝：非法数据值\n发送: \n01 03 01 F4 00 01")))
+        << monitor.toStdString();
+    EXPECT_EQ(Received().size(), 2);
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+} // namespace
