@@ -57,6 +57,9 @@ frmMain::frmMain(const platform::SerialLibrary& library, QWidget* parent)
         connect(button, &QPushButton::clicked, this, [this, c] { RunCommand(c); });
     }
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    noAnswerTimer_ = new QTimer(this);
+    noAnswerTimer_->setSingleShot(true);
+    connect(noAnswerTimer_, &QTimer::timeout, this, &frmMain::NoAnswerTimeout);
     // The module baud-rate list never rests on "43000", however its selection got there.
     connect(bt, &QComboBox::currentIndexChanged, this, [this](int index) {
         const int guarded = GuardModuleBaudIndex(index);
@@ -66,6 +69,7 @@ frmMain::frmMain(const platform::SerialLibrary& library, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+    CloseTools();
     if (oComm)
         oComm->CloseComm();
     ReleaseScan();
@@ -171,6 +175,7 @@ void frmMain::SendRequest(const std::string& requestText) {
         if (AllowMonitor)
             AppendMonitor(QStringLiteral("发送: ") + kLineBreak +
                           QString::fromStdString(GetHEXString(*frame)));
+        NoteRequestSent(*frame);
     } else {
         // An Open that the permissions refused left the port closed without a word.
         const auto path = platform::serialDevicePath(ComboPort->currentText().mid(3).toInt());
@@ -239,6 +244,7 @@ QWidget* frmMain::FieldWidget(Field field) const {
 
 void frmMain::Apply(const FieldUpdate& update) {
     QWidget* widget = FieldWidget(update.field);
+    ClearNoValueMark(widget);
     switch (update.kind) {
     case FieldUpdate::Kind::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -259,7 +265,11 @@ void frmMain::Apply(const FieldUpdate& update) {
 }
 
 void frmMain::RunCommand(Command command) {
-    const CommandOutcome outcome = thermocfg::RunCommand(command, Snapshot(), guards_);
+    RunCommandWith(command, Snapshot());
+}
+
+void frmMain::RunCommandWith(Command command, const FieldSnapshot& fields) {
+    const CommandOutcome outcome = thermocfg::RunCommand(command, fields, guards_);
     if (outcome.pendingKind)
         PendingKind = *outcome.pendingKind;
     for (const FieldUpdate& blank : outcome.blanks)
@@ -268,13 +278,20 @@ void frmMain::RunCommand(Command command) {
         platform::showMessageBox(this, *outcome.checkMessage, kProgramTitle);
         return;
     }
-    if (outcome.request)
+    if (outcome.request) {
+        lastCommand_ = command;
+        lastReadFields_.clear();
+        for (const FieldUpdate& blank : outcome.blanks)
+            lastReadFields_.push_back(blank.field);
         SendRequest(*outcome.request);
+    }
 }
 
 void frmMain::oComm_OnComm() {
-    if (PendingKind == -1)
+    if (PendingKind == -1 || portLent_)
         return;
+    answerSeen_ = true;
+    noAnswerTimer_->stop();
     Timer1->stop();
     Timer1->setInterval(kAnswerDelayMs);
     Timer1->start();
@@ -301,14 +318,22 @@ void frmMain::DecodeAnswer() {
         return;
     const std::optional<DecodeResult> result =
         thermocfg::DecodeAnswer(PendingKind, AnswerBytes, guards_.reset);
-    if (!result)
+    if (!result) {
+        AfterUnreadableAnswer();
         return;
-    for (const FieldUpdate& update : result->updates)
-        Apply(update);
-    if (result->message)
-        platform::showMessageBox(this, *result->message, kProgramTitle);
+    }
+    // Only the answer to the request decodes as a value; a refusal or a stray frame is echoed
+    // and then said in words.
+    const AnswerVerdict verdict = CheckAnswer();
+    if (verdict.fit == AnswerFit::Fits) {
+        for (const FieldUpdate& update : result->updates)
+            Apply(update);
+        if (result->message)
+            platform::showMessageBox(this, *result->message, kProgramTitle);
+    }
     if (AllowMonitor && result->monitorEcho)
         AppendMonitor(*result->monitorEcho);
+    AfterAnswer(verdict);
 }
 
 void frmMain::Command1_Click() {

@@ -8,6 +8,7 @@
 #include "platform/serial_library.h"
 #include "thermocfg/link/auto_comm.h"
 #include "thermocfg/link/comm.h"
+#include "thermocfg/module/answer_check.h"
 #include "thermocfg/module/commands.h"
 #include "thermocfg/module/fields.h"
 
@@ -17,11 +18,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -73,7 +77,50 @@ public:
     void oAC_EndDetect(std::int32_t CurCommPort, std::int32_t CurBaudrate, bool isOK);
     void oAC_AllOK();
 
+    // Additions beyond the described window (frm_main_tools.cpp). The menu bar 工具 sits above
+    // the form, which keeps every control where it stands; the program installs it, the form
+    // alone is what the described window is.
+    void InstallToolsMenu();
+    QMenuBar* toolsMenuBar() const { return menuBar_; }
+    // The serial port as the live monitor borrows it: while lent, the window's commands are
+    // disabled and its answer path leaves the port's answers to the borrower.
+    void LendPort(bool lent);
+    // Closes the tools' windows (the unload does this first, while the window is whole).
+    void CloseTools();
+    bool PortLent() const { return portLent_; }
+    // The line settings the port was opened with, for the time a frame needs on the line.
+    std::int32_t OpenRate() const;
+    int OpenBitsPerCharacter() const;
+    std::int32_t OpenPortNumber() const;
+    // Runs a read command as if the channel had been chosen in CHx (CHx itself stays).
+    void RunCommandOnChannel(Command command, int channel);
+    int ChosenChannel() const;
+    QString StationText() const;
+    void ChooseChannel(int channel);
+    // Selects a port and rate that the module search found (one stop bit, no parity) and opens.
+    void OpenFoundPort(std::int32_t port, std::int32_t rate);
+    const platform::SerialLibrary& Library() const { return library_; }
+    // What a field shows, as the user reads it (a list's item, an indicator's state).
+    QString ShownText(Field field) const;
+
+signals:
+    // The fate of the last request is known: its answer was decoded (or refused, or was a stray
+    // frame), or no answer came in time. Write requests to the broadcast address never settle.
+    void RequestSettled(thermocfg::AnswerFit fit, bool answered);
+
 private:
+    // The answer path's check (frm_main_answer_check.cpp): which request an answer belongs to,
+    // what a refusal means, and the time after which no answer is said in words.
+    void NoteRequestSent(const ByteArray& frame);
+    AnswerVerdict CheckAnswer() const;
+    void AfterAnswer(const AnswerVerdict& verdict);
+    void AfterUnreadableAnswer();
+    void Settle(AnswerFit fit, bool answered);
+    void NoAnswerTimeout();
+    void MarkNoValue(Field field);
+    void ClearNoValueMark(QWidget* widget);
+    void RunCommandWith(Command command, const FieldSnapshot& fields);
+
     void BuildControls();
     void PlaceWindow();
     FieldSnapshot Snapshot() const;
@@ -119,6 +166,17 @@ private:
     QComboBox* CH_EN = nullptr;
     std::array<IoIndicator*, 4> IOIN{};
     std::map<Command, QPushButton*> commandButtons_;
+
+    // The answer path's check and the tools menu.
+    ByteArray lastRequest_;
+    std::optional<Command> lastCommand_;
+    std::vector<Field> lastReadFields_;
+    QTimer* noAnswerTimer_ = nullptr;
+    bool answerSeen_ = true;
+    bool settled_ = true;
+    bool portLent_ = false;
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* form_ = nullptr;
 };
 
 } // namespace thermocfg

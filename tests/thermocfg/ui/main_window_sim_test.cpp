@@ -99,7 +99,9 @@ protected:
         })) << button
             << ": no answer";
         const QString echoed = MonitorText(*window).mid(before.size() + sent.size());
-        EXPECT_TRUE(Matches(echoed, "接收: \\n01( [0-9A-F]{2})+\\n")) << echoed.toStdString();
+        // A refusal adds its meaning after the echo.
+        EXPECT_TRUE(Matches(echoed, "接收: \\n01( [0-9A-F]{2})+\\n(模块拒绝：[^\\n]+\\n)?"))
+            << echoed.toStdString();
     }
 
     platform::MessageBoxRecorder boxes;
@@ -306,6 +308,7 @@ TEST_F(MainWindowSimTest, ResetRefusedByTheModuleShowsNoConfirmation) {
     Start({QStringLiteral("--reset-guard"), QStringLiteral("0x1234")});
     Exchange("Command83"); // an exception answer: echoed, not confirmed
     EXPECT_TRUE(MonitorText(*window).contains(QStringLiteral("接收: \n01 86 ")));
+    EXPECT_TRUE(MonitorText(*window).endsWith(QStringLiteral("\n模块拒绝：非法数据值\n")));
     EXPECT_TRUE(boxes.shown().empty());
 }
 

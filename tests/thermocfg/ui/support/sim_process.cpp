@@ -41,6 +41,12 @@ SimProcess::~SimProcess() {
     }
 }
 
+void SimProcess::Pause(bool paused) {
+    QProcess::execute(QStringLiteral("kill"),
+                      {paused ? QStringLiteral("-STOP") : QStringLiteral("-CONT"),
+                       QString::number(process_.processId())});
+}
+
 QString SimProcess::log() {
     return QString::fromLocal8Bit(process_.readAllStandardError());
 }

@@ -22,6 +22,9 @@ public:
     QString devicePath() const { return path_; }
     // What the simulator wrote on standard error so far (its log with -v).
     QString log();
+    // Stops the simulator's process (SIGSTOP) or lets it go on (SIGCONT): a module that falls
+    // silent and comes back on the same port.
+    void Pause(bool paused);
 
 private:
     QProcess process_;
