@@ -76,6 +76,7 @@ void frmMain::Load() {
     AllowMonitor = true;
     oComm = std::make_unique<cComm>(library_);
     connect(oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
+    connect(oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
     StopBit->setCurrentIndex(0);
     Parity->setCurrentIndex(0);
     oComm->InitObject(timerPCComm);
@@ -131,6 +132,15 @@ void frmMain::cmdClosePort_Click() {
     Combt->setEnabled(true);
     StopBit->setEnabled(true);
     Parity->setEnabled(true);
+}
+
+// The adapter went away: the port closes as the close button closes it, and the user is told
+// once instead of meeting fields that stay blank.
+void frmMain::oComm_PortLost() {
+    const QString name = ComboPort->currentText();
+    cmdClosePort_Click();
+    platform::showMessageBox(this, QStringLiteral("串口%1已断开!").arg(name), kProgramTitle,
+                             platform::MsgIcon::Warning);
 }
 
 void frmMain::Command23_Click() {

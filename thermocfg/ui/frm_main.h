@@ -63,6 +63,7 @@ public:
 
     // Answer trigger.
     void oComm_OnComm();
+    void oComm_PortLost();
     void Timer1_Timer();
 
     // The scan's events.

@@ -98,14 +98,19 @@ TEST_F(MainWindowFaultTest, TheModuleGoingAwayMidCommandLeavesTheNextCommandWork
     module->hangUp();
     const int received = uitest::Count(MonitorText(*window), QStringLiteral("接收: "));
     ASSERT_TRUE(AnswerHandled(before));
-    QTest::qWait(500); // the window keeps polling the dead device
+    // The window says the port is gone, once, and closes it as the close button does.
+    ASSERT_TRUE(uitest::WaitFor([&] { return !window->comm()->PortOpen(); }));
+    QTest::qWait(300); // further polls say nothing more
+    EXPECT_EQ(boxes.texts(), std::vector<QString>{QStringLiteral("串口COM1已断开!")});
+    EXPECT_TRUE(Find<QPushButton>(*window, QStringLiteral("cmdOpenPort"))->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(*window, QStringLiteral("cmdClosePort"))->isEnabled());
     EXPECT_EQ(Channel1(), blank);
     EXPECT_EQ(uitest::Count(MonitorText(*window), QStringLiteral("接收: ")), received);
     Press(*window, QStringLiteral("Command23")); // the window answers
     EXPECT_EQ(MonitorText(*window), QStringLiteral(" "));
+    boxes.clear();
 
     // The module is back (the adapter plugged in again, under the same name).
-    Close();
     module = std::make_unique<testsupport::PtyPair>();
     ASSERT_TRUE(module->ok());
     platform::unregisterSerialDevice(1);
