@@ -16,8 +16,9 @@ bool HasStoredListPosition(const QString& key) {
     return !platform::loadSetting(kPortSettingsApp, kPortSettingsSection, key).isNull();
 }
 
-void StoreListPosition(const QString& key, int position) {
-    platform::saveSetting(kPortSettingsApp, kPortSettingsSection, key, QString::number(position));
+bool StoreListPosition(const QString& key, int position) {
+    return platform::saveSetting(kPortSettingsApp, kPortSettingsSection, key,
+                                 QString::number(position));
 }
 
 } // namespace thermocfg

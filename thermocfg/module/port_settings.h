@@ -18,6 +18,7 @@ inline const QString kBaudrateKey = QStringLiteral("Baudrate");
 int StoredListPosition(const QString& key, int count);
 // True when the key holds a value at all (a first run stores nothing).
 bool HasStoredListPosition(const QString& key);
-void StoreListPosition(const QString& key, int position);
+// False when the setting could not be kept (the settings file cannot be written).
+bool StoreListPosition(const QString& key, int position);
 
 } // namespace thermocfg

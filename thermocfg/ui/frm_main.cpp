@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
+#include "platform/settings_store.h"
 #include "thermocfg/link/hex_codec.h"
 #include "thermocfg/module/decoder.h"
 #include "thermocfg/module/lists.h"
@@ -11,6 +12,7 @@
 #include "thermocfg/ui/program_identity.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -114,8 +116,9 @@ void frmMain::cmdOpenPort_Click() {
     const std::int32_t rate = Combt->currentText().toInt();
     oComm->OpenComm(port, rate, StopBit->currentIndex(), Parity->currentIndex());
     SetButtonState();
-    StoreListPosition(kComPortKey, ComboPort->currentIndex());
-    StoreListPosition(kBaudrateKey, Combt->currentIndex());
+    const bool portKept = StoreListPosition(kComPortKey, ComboPort->currentIndex());
+    if (!StoreListPosition(kBaudrateKey, Combt->currentIndex()) || !portKept)
+        SaySettingsNotKept();
     if (oComm->PortOpen()) {
         Command1->setEnabled(false);
         Combt->setEnabled(false);
@@ -132,6 +135,18 @@ void frmMain::cmdClosePort_Click() {
     Combt->setEnabled(true);
     StopBit->setEnabled(true);
     Parity->setEnabled(true);
+}
+
+// A full disk or a settings file that is not a regular file: said once per window.
+void frmMain::SaySettingsNotKept() {
+    if (settingsNotKeptSaid_)
+        return;
+    settingsNotKeptSaid_ = true;
+    platform::showMessageBox(this,
+                             QStringLiteral("串口设置无法保存到 %1，下次启动时将使用默认设置。")
+                                 .arg(QDir(platform::settingsFolder())
+                                          .filePath(kPortSettingsApp + QStringLiteral(".ini"))),
+                             kProgramTitle, platform::MsgIcon::Warning);
 }
 
 // The adapter went away: the port closes as the close button closes it, and the user is told

@@ -4,6 +4,7 @@
 
 #include "platform/message_box.h"
 #include "platform/serial_device_map.h"
+#include "platform/settings_store.h"
 #include "tests/support/fixtures/process_resources.h"
 #include "tests/support/fixtures/pty_pair.h"
 #include "tests/thermocfg/ui/support/allowed_ports_library.h"
@@ -11,6 +12,8 @@
 #include "thermocfg/ui/frm_main.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 
 using thermocfg::frmMain;
@@ -119,6 +123,21 @@ TEST_F(MainWindowFaultTest, TheModuleGoingAwayMidCommandLeavesTheNextCommandWork
     ASSERT_TRUE(window->comm()->PortOpen());
     EXPECT_TRUE(ReadWorks());
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainWindowFaultTest, PortSettingsThatCannotBeKeptAreSaidOnceAndThePortStillOpens) {
+    const QString ini = platform::settingsFolder() + QStringLiteral("/thermocfg.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0); // no regular file
+    for (int i = 0; i < 2; ++i) {
+        Open();
+        EXPECT_TRUE(window->comm()->PortOpen());
+        Close();
+    }
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("串口设置无法保存到 ") + ini))
+        << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(QFileInfo(ini).isFile());
+    uitest::ClearSettings();
 }
 
 TEST_F(MainWindowFaultTest, LineNoiseIsDroppedAndTheNextCommandWorks) {
