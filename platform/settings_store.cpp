@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -38,7 +37,9 @@ void warnOnce(const QString& file, const QString& why) {
 class IniCopy {
 public:
     explicit IniCopy(const QByteArray& text) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        // The user's runtime folder (memory, private) when there is one; asking QStandardPaths
+        // for it would warn, and make one, where there is none.
+        QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::tempPath();
         file_.setFileTemplate(
