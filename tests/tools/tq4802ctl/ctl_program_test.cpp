@@ -505,7 +505,8 @@ using testsupport::ModbusSlave;
 
 class LibmodbusSlave : public testing::Test {
 protected:
-    void SetUp() override {
+    // A slave whose registers are all zero, on a socat pair.
+    void StartSlave() {
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
             GTEST_SKIP() << "socat is not installed";
         pair = std::make_unique<uitest::SocatPair>();
@@ -513,6 +514,11 @@ protected:
         slave = std::make_unique<ModbusSlave>(pair->b());
         ASSERT_TRUE(slave->ok());
         port = {QStringLiteral("--port"), pair->a()}; // a device path, not yet in the map
+    }
+    void SetUp() override {
+        StartSlave();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const std::pair<int, std::uint16_t> registers[] = {
             {0x0004, 0x000A}, {0x001E, 1},    {0x001F, 7},    {0x0020, 305},    {0x0021, 4711},
             {0x0022, 2},      {0x0023, 1},    {0x0028, 235},  {0x0029, 0xF800}, {0x002A, 0xFFFB},
@@ -597,15 +603,7 @@ TEST_F(LibmodbusSlave, WritesLandInTheirRegistersAndLoadRestoresADump) {
 // A module whose registers are all zero: baud code 0 (listed as not supported), station 0,
 // sensor type code 0; its dump loads back as it was.
 class AllZeroSlave : public LibmodbusSlave {
-    void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
-            GTEST_SKIP() << "socat is not installed";
-        pair = std::make_unique<uitest::SocatPair>();
-        ASSERT_TRUE(pair->ok());
-        slave = std::make_unique<ModbusSlave>(pair->b());
-        ASSERT_TRUE(slave->ok());
-        port = {QStringLiteral("--port"), pair->a()};
-    }
+    void SetUp() override { StartSlave(); }
 };
 
 TEST_F(AllZeroSlave, ADumpLoadsBackEveryValue) {
