@@ -2,12 +2,12 @@
 
 #include "platform/clock.h"
 #include "platform/config_folder.h"
+#include "platform/small_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSerialPortInfo>
 #include <QStringList>
 
@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
@@ -93,13 +95,22 @@ void parseEntries(MapFile& map) {
 
 std::optional<MapFile> readMap() {
     MapFile map;
-    QFile f(serialDeviceMapFile());
-    if (!f.exists())
+    const SmallFileRead read = readSmallFile(serialDeviceMapFile());
+    if (read.status == SmallFileRead::Status::Missing)
         return map;
     map.existed = true;
-    if (!f.open(QIODevice::ReadOnly))
+    if (!read.ok()) {
+        // Said once: the tools list the map often.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true)) {
+            const QByteArray line = (serialDeviceMapFile() + QStringLiteral(": ") +
+                                     describeSmallFileRead(read) + QStringLiteral(": not used\n"))
+                                        .toLocal8Bit();
+            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+        }
         return std::nullopt;
-    map.lines = serialDeviceMapLines(f.readAll());
+    }
+    map.lines = serialDeviceMapLines(read.bytes);
     parseEntries(map);
     return map;
 }
@@ -107,16 +118,12 @@ std::optional<MapFile> readMap() {
 bool writeMap(const MapFile& map) {
     if (!QDir().mkpath(configFolder()))
         return false;
-    QSaveFile f(serialDeviceMapFile());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray out;
     if (!map.existed)
         out += kFileHeader;
     for (const QString& l : map.lines)
         out += l.toUtf8() + '\n';
-    f.write(out);
-    return f.commit();
+    return replaceSmallFile(serialDeviceMapFile(), out) == 0;
 }
 
 // Serialises changes of the map between processes (the simulator and the tools may register

@@ -62,6 +62,12 @@ bool hungUp(int fd) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
+// The device node was removed (an adapter unplugged, before or without a hang-up of its line).
+bool nodeRemoved(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+
 // A pseudo-terminal always carries 8 data bits without parity, whatever is asked for.
 bool isPseudoTerminal(int fd) {
     struct stat st {};
@@ -549,7 +555,7 @@ SerialErrorState SerialPort::errorState() {
         s.deviceGone = true;
         return s;
     }
-    s.deviceGone = hungUp(fd);
+    s.deviceGone = hungUp(fd) || nodeRemoved(fd);
     ioctl(fd, FIONREAD, &s.inputQueue);
     ioctl(fd, TIOCOUTQ, &s.outputQueue);
     std::lock_guard cfg(d_->configMutex);

@@ -6,11 +6,16 @@
 
 namespace platform {
 
-// The stored text, or defaultValue when the key is absent.
+// The stored text, or defaultValue when the key is absent. A settings file that is not a regular
+// file, or is larger than a few megabytes, is not read (said once on the standard error): every
+// key has its default.
 QString loadSetting(const QString& app, const QString& section, const QString& key,
                     const QString& defaultValue = QString());
 
-void saveSetting(const QString& app, const QString& section, const QString& key,
+// False when the setting could not be kept (the file cannot be written, or is a file the store
+// does not use: a FIFO, a device, a file of more than a few megabytes); the old file then stays
+// as it was and the reason is on the standard error.
+bool saveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value);
 
 // The folder that holds the settings files (for tests and the README).

@@ -10,6 +10,8 @@ void RunReceiveLoop(ReceiveSource& source, const std::atomic<bool>& running, int
     while (running.load()) {
         const int count = source.read(buffer.data(), maxRead);
         if (count <= 0) {
+            if (source.ended())
+                return;
             if (!source.waitForData(1))
                 pause(1);
             continue;

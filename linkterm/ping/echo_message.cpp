@@ -61,7 +61,9 @@ void StampEchoRequest(EchoRequest& request, std::uint16_t sequence, platform::Ti
 }
 
 bool IsReplyTo(const std::uint8_t* datagram, std::size_t size, DatagramForm form,
-               const ExpectedReply& expected) {
+               const ExpectedReply& expected, std::uint32_t source) {
+    if (source != expected.pinged)
+        return false;
     std::size_t start = 0;
     if (form == DatagramForm::WithIpHeader) {
         // The header's own length field: options may make it longer than 20 bytes.
@@ -74,7 +76,10 @@ bool IsReplyTo(const std::uint8_t* datagram, std::size_t size, DatagramForm form
     if (size < start + kPayloadOffset)
         return false;
     const std::uint8_t* icmp = datagram + start;
-    return icmp[kTypeOffset] == kEchoReplyType &&
+    // The checksum over the whole message, its own field included, sums to zero when intact.
+    const std::array<std::uint8_t, 2> zero{0, 0};
+    return icmp[kTypeOffset] == kEchoReplyType && icmp[kTypeOffset + 1] == 0 &&
+           IcmpChecksum(icmp, size - start) == zero &&
            icmp[kIdentifierOffset] == expected.identifier[0] &&
            icmp[kIdentifierOffset + 1] == expected.identifier[1] &&
            icmp[kSequenceOffset] == static_cast<std::uint8_t>(expected.sequence) &&

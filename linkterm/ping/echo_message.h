@@ -43,12 +43,15 @@ struct ExpectedReply {
     EchoIdentifier identifier{};
     std::uint16_t sequence = 0;
     platform::Tick sendTick = 0;
+    std::uint32_t pinged = 0; // the address the request went to, host byte order
 };
 
-// True when the datagram is the echo reply to the request described: type 0, the identifier,
-// the sequence and the send tick of that request. Our own request looped back, replies to
-// other programs or to an earlier pass, and every other ICMP message are not.
+// True when the datagram, received from source, is the echo reply to the request described:
+// from the address pinged, type 0 and code 0, a valid checksum, the identifier, the sequence and
+// the send tick of that request. Our own request looped back, replies to other programs or to an
+// earlier pass, a reply from another address or with a broken checksum (forged or damaged), and
+// every other ICMP message are not.
 bool IsReplyTo(const std::uint8_t* datagram, std::size_t size, DatagramForm form,
-               const ExpectedReply& expected);
+               const ExpectedReply& expected, std::uint32_t source);
 
 } // namespace linkterm

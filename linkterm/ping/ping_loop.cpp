@@ -78,7 +78,7 @@ Awaited awaitReply(platform::IcmpSocket& socket, const ExpectedReply& expected,
             socket.receive(buffer.data(), buffer.size(), options.replyTimeoutMs - elapsed);
         switch (got.status) {
         case platform::IcmpSocket::Status::Datagram:
-            if (IsReplyTo(buffer.data(), got.size, form, expected))
+            if (IsReplyTo(buffer.data(), got.size, form, expected, got.source))
                 return {Outcome::Reply, got.source};
             break;
         case platform::IcmpSocket::Status::Interrupted:
@@ -110,6 +110,7 @@ void PingLoop(PingWindow& window, PingRun& run, const PingOptions& options) {
 
     EchoRequest request = BuildEchoRequest(IdentifierOfProcess(options.processId));
     ExpectedReply expected;
+    expected.pinged = *destination;
     // The datagram socket writes its own identifier into every request.
     expected.identifier = socket.get() && socket.get()->kind() == platform::IcmpSocketKind::Datagram
                               ? socket.get()->systemIdentifier()

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
+#include "platform/ui_bridge.h"
 
 #include <QComboBox>
 
@@ -74,19 +75,36 @@ public:
     explicit SerialSource(SerialLink& link) : link_(link) {}
     int read(char* buffer, int max) override {
         const int waiting = std::min(link_.bytesWaiting(), max);
-        if (waiting > 0)
-            return link_.read(buffer, waiting);
+        if (waiting > 0) {
+            const int count = link_.read(buffer, waiting);
+            gone_ = gone_ || count < 0; // EIO: the adapter went away
+            return count;
+        }
         // The line's error state is taken (and a pending line error taken away) when the line
         // is idle, not before every read: asking for it costs four system calls, which would
-        // halve what a fast line delivers.
-        link_.clearErrors();
+        // halve what a fast line delivers. A hang-up shows here too.
+        gone_ = gone_ || !link_.clearErrors();
         return 0;
     }
     bool waitForData(unsigned ms) override { return link_.waitForData(static_cast<int>(ms)); }
+    bool ended() const override { return gone_; }
 
 private:
     SerialLink& link_;
+    bool gone_ = false; // receive thread only
 };
+
+// The device of the open link went away (unplugged, hung up, its network peer lost): the port
+// is closed as 关闭 closes it, and the user is told once. A link that is no longer the open one
+// (the user closed it meanwhile) is left alone.
+void SerialDeviceGone(const std::shared_ptr<SerialLink>& gone) {
+    if (!SerialPortIsOpen() || OpenSerialLink() != gone)
+        return;
+    const QString name = GetControlText(kPortList);
+    CloseSerialPort();
+    SetControlText(kStatus, QStringLiteral("串口状态：已断开"));
+    warn(QStringLiteral("串口%1已断开！").arg(name));
+}
 
 } // namespace
 
@@ -185,8 +203,10 @@ void OpenSerialPort(CaptureSlot&) {
         EnableControl(id, false);
     s.receiveEnded.store(false);
     s.receiveThread = std::thread([link = opened.link, &s] {
-        SerialReceiveLoop(*link, s.open);
+        const bool gone = SerialReceiveLoop(*link, s.open);
         s.receiveEnded.store(true);
+        if (gone)
+            platform::postToUiThread([link] { SerialDeviceGone(link); });
     });
 }
 
@@ -216,12 +236,13 @@ void CloseSerialPort() {
         EnableControl(id, true);
 }
 
-void SerialReceiveLoop(SerialLink& link, const std::atomic<bool>& running) {
+bool SerialReceiveLoop(SerialLink& link, const std::atomic<bool>& running) {
     SerialSource source(link);
     RunReceiveLoop(
         source, running, 512,
         [](const char* bytes, int count) { DeliverReceived(SerialReceiveChannel(), bytes, count); },
         [](unsigned ms) { platform::sleepMs(ms); });
+    return source.ended();
 }
 
 } // namespace linkterm

@@ -49,7 +49,9 @@ void OpenSerialPort(CaptureSlot& captureSlot);
 void CloseSerialPort();
 
 // The serial receive thread's procedure: reads what waits in the port's queue, at most 512
-// bytes a read, while the port stays open.
-void SerialReceiveLoop(SerialLink& link, const std::atomic<bool>& running);
+// bytes a read, while the port stays open. Returns true when it ended because the device went
+// away (a hang-up, a failed read or error query): the window then closes the port and shows
+// "串口状态：已断开".
+bool SerialReceiveLoop(SerialLink& link, const std::atomic<bool>& running);
 
 } // namespace linkterm

@@ -7,9 +7,11 @@
 #include "linkterm/shell/main_dialog.h"
 
 #include "platform/charset_conversion.h"
+#include "platform/message_box.h"
 #include "platform/settings_store.h"
 
 #include <QAction>
+#include <QDir>
 #include <QWidget>
 
 namespace linkterm {
@@ -43,7 +45,12 @@ void apply(TextEncoding encoding) {
 
 void choose(TextEncoding encoding) {
     apply(encoding);
-    platform::saveSetting(kApp, kSection, kKey, encodingName(encoding));
+    if (!platform::saveSetting(kApp, kSection, kKey, encodingName(encoding)))
+        platform::showMessageBox(
+            MainDialog(),
+            QStringLiteral("设置无法保存到 %1，下次启动时将使用默认设置。")
+                .arg(QDir(platform::settingsFolder()).filePath(kApp + QStringLiteral(".ini"))),
+            QStringLiteral("提示"), platform::MsgIcon::Warning);
 }
 
 } // namespace

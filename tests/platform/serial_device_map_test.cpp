@@ -2,11 +2,15 @@
 
 #include "platform/config_folder.h"
 #include "tests/support/fixtures/pty_pair.h"
+#include "tests/support/fixtures/small_disk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +233,35 @@ TEST_F(SerialDeviceMapTest, UnreadableMapIsReportedNotTreatedAsEmpty) {
     EXPECT_EQ(listSerialDevices(), std::nullopt);
     EXPECT_EQ(registerSerialDevice(QStringLiteral("/dev/null")), std::nullopt);
     QDir(serialDeviceMapFile()).removeRecursively();
+}
+
+TEST_F(SerialDeviceMapTest, AFifoOrADeviceAsTheMapIsNeitherReadNorReplaced) {
+    QDir().mkpath(configFolder());
+    const QByteArray map = QFile::encodeName(serialDeviceMapFile());
+    const std::function<bool()> makers[] = {
+        [&] { return ::mkfifo(map.constData(), 0600) == 0; },            // opening it would block
+        [&] { return QFile::link("/dev/zero", serialDeviceMapFile()); }, // it never ends
+    };
+    for (const auto& make : makers) {
+        QFile::remove(serialDeviceMapFile());
+        ASSERT_TRUE(make());
+        EXPECT_EQ(listSerialDevices(), std::nullopt);
+        EXPECT_EQ(serialDevicePath(1), std::nullopt);
+        EXPECT_EQ(registerSerialDevice(QStringLiteral("/dev/null")), std::nullopt);
+        EXPECT_FALSE(QFileInfo(serialDeviceMapFile()).isFile());
+    }
+    QFile::remove(serialDeviceMapFile());
+}
+
+TEST_F(SerialDeviceMapTest, AFullDiskLeavesAHandWrittenMapAsItWas) {
+    RUN_ON_SMALL_DISK();
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(testsupport::SmallDiskFolder()));
+    const QByteArray handWritten = "# my adapters\nCOM7 = /dev/null\n";
+    writeMapText(handWritten);
+    ASSERT_TRUE(testsupport::FillSmallDisk());
+    EXPECT_EQ(registerSerialDevice(QStringLiteral("/dev/zero")), std::nullopt);
+    EXPECT_EQ(mapText(), handWritten);
+    EXPECT_EQ(serialDevicePath(7), QStringLiteral("/dev/null"));
 }
 
 TEST(SerialHardwareDiscovery, ListsOnlyDevicesThatExistAndNoPseudoTerminals) {

@@ -102,6 +102,7 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
         oTimer_->stop();
     if (lib_.sio_open(portNo_) == 0 && ApplyPortSettings()) {
         portOpen_ = true;
+        lostRaised_ = false;
         if (oTimer_)
             oTimer_->start(); // a fresh period
         return 0;
@@ -165,6 +166,11 @@ void cComm::Poll() {
     const int n =
         lib_.sio_read(portNo_, reinterpret_cast<char*>(readChunk_.data()), kReadChunkSize);
     const platform::Tick now = clock_.now();
+    // The library tells a device that failed (a hang-up, EIO) from a port that is not open.
+    if (n == platform::kSioSystemError && portOpen_ && !lostRaised_) {
+        lostRaised_ = true;
+        emit PortLost();
+    }
     if (n > 0) {
         const std::int32_t got = std::min(n, kReadChunkSize);
         const std::int32_t room = kRecvBufferSize - dataLen_;

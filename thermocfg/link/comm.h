@@ -55,6 +55,9 @@ public:
 
 signals:
     void OnComm();
+    // The open port's device went away (the adapter unplugged, the line hung up): raised once
+    // per open, on the poll that finds it; the port stays open until the owner closes it.
+    void PortLost();
     void OnSend(const thermocfg::ByteArray& SendBytes);
 
 private:
@@ -80,6 +83,7 @@ private:
     std::vector<std::uint8_t> recvBuffer_; // kRecvBufferSize bytes, dataLen_ of them valid
     platform::Tick lastRecvTick_ = 0;
     bool frameDone_ = true;
+    bool lostRaised_ = false; // PortLost raised for this open
     std::int32_t frameGap_ = 100;
     std::int64_t droppedBytes_ = 0;
     QPointer<QTimer> oTimer_;

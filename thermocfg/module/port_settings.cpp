@@ -16,16 +16,17 @@ bool HasStoredListPosition(const QString& key) {
     return !platform::loadSetting(kPortSettingsApp, kPortSettingsSection, key).isNull();
 }
 
-void StoreListPosition(const QString& key, int position) {
-    platform::saveSetting(kPortSettingsApp, kPortSettingsSection, key, QString::number(position));
+bool StoreListPosition(const QString& key, int position) {
+    return platform::saveSetting(kPortSettingsApp, kPortSettingsSection, key,
+                                 QString::number(position));
 }
 
 QString StoredPortName() {
     return platform::loadSetting(kPortSettingsApp, kPortSettingsSection, kComPortNameKey).trimmed();
 }
 
-void StorePortName(const QString& name) {
-    platform::saveSetting(kPortSettingsApp, kPortSettingsSection, kComPortNameKey, name);
+bool StorePortName(const QString& name) {
+    return platform::saveSetting(kPortSettingsApp, kPortSettingsSection, kComPortNameKey, name);
 }
 
 } // namespace thermocfg

@@ -21,10 +21,11 @@ inline const QString kComPortNameKey = QStringLiteral("ComPortName");
 int StoredListPosition(const QString& key, int count);
 // True when the key holds a value at all (a first run stores nothing).
 bool HasStoredListPosition(const QString& key);
-void StoreListPosition(const QString& key, int position);
+// False when the setting could not be kept (the settings file cannot be written).
+bool StoreListPosition(const QString& key, int position);
 
 // The remembered COM name of the port; empty when none is stored.
 QString StoredPortName();
-void StorePortName(const QString& name);
+bool StorePortName(const QString& name); // false: not kept, as above
 
 } // namespace thermocfg

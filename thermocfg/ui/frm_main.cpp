@@ -3,6 +3,7 @@
 #include "platform/message_box.h"
 #include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
+#include "platform/settings_store.h"
 #include "thermocfg/link/hex_codec.h"
 #include "thermocfg/module/decoder.h"
 #include "thermocfg/module/lists.h"
@@ -11,6 +12,7 @@
 #include "thermocfg/ui/program_identity.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -80,6 +82,7 @@ void frmMain::Load() {
     AllowMonitor = true;
     oComm = std::make_unique<cComm>(library_);
     connect(oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
+    connect(oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
     StopBit->setCurrentIndex(0);
     Parity->setCurrentIndex(0);
     oComm->InitObject(timerPCComm);
@@ -133,9 +136,10 @@ void frmMain::cmdOpenPort_Click() {
     const std::int32_t rate = Combt->currentText().toInt();
     oComm->OpenComm(port, rate, StopBit->currentIndex(), Parity->currentIndex());
     SetButtonState();
-    StoreListPosition(kComPortKey, ComboPort->currentIndex());
-    StorePortName(ComboPort->currentText());
-    StoreListPosition(kBaudrateKey, Combt->currentIndex());
+    const bool portKept = StoreListPosition(kComPortKey, ComboPort->currentIndex());
+    const bool nameKept = StorePortName(ComboPort->currentText());
+    if (!StoreListPosition(kBaudrateKey, Combt->currentIndex()) || !portKept || !nameKept)
+        SaySettingsNotKept();
     if (oComm->PortOpen()) {
         Command1->setEnabled(false);
         Combt->setEnabled(false);
@@ -152,6 +156,27 @@ void frmMain::cmdClosePort_Click() {
     Combt->setEnabled(true);
     StopBit->setEnabled(true);
     Parity->setEnabled(true);
+}
+
+// A full disk or a settings file that is not a regular file: said once per window.
+void frmMain::SaySettingsNotKept() {
+    if (settingsNotKeptSaid_)
+        return;
+    settingsNotKeptSaid_ = true;
+    platform::showMessageBox(this,
+                             QStringLiteral("串口设置无法保存到 %1，下次启动时将使用默认设置。")
+                                 .arg(QDir(platform::settingsFolder())
+                                          .filePath(kPortSettingsApp + QStringLiteral(".ini"))),
+                             kProgramTitle, platform::MsgIcon::Warning);
+}
+
+// The adapter went away: the port closes as the close button closes it, and the user is told
+// once instead of meeting fields that stay blank.
+void frmMain::oComm_PortLost() {
+    const QString name = ComboPort->currentText();
+    cmdClosePort_Click();
+    platform::showMessageBox(this, QStringLiteral("串口%1已断开!").arg(name), kProgramTitle,
+                             platform::MsgIcon::Warning);
 }
 
 void frmMain::Command23_Click() {

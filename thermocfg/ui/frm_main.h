@@ -69,6 +69,8 @@ public:
 
     // Answer trigger.
     void oComm_OnComm();
+    void oComm_PortLost();
+    void SaySettingsNotKept();
     void Timer1_Timer();
 
     // The scan's events.
@@ -132,6 +134,7 @@ private:
     GuardValues guards_;
     std::unique_ptr<cComm> oComm;
     std::unique_ptr<cAutoComm> oAC;
+    bool settingsNotKeptSaid_ = false;
 
     // Port section and monitor.
     QLabel* Label5 = nullptr;

@@ -116,10 +116,11 @@ int main(int argc, char** argv) {
 
     ModuleConfig config;
     if (!opt.stateFile.empty()) {
-        const auto loaded = loadState(opt.stateFile, config);
+        std::string why;
+        const auto loaded = loadState(opt.stateFile, config, &why);
         if (!loaded) {
-            std::fprintf(stderr, "tq4802-sim: cannot read the state file %s\n",
-                         opt.stateFile.c_str());
+            std::fprintf(stderr, "tq4802-sim: cannot read the state file %s: %s\n",
+                         opt.stateFile.c_str(), why.c_str());
             return 1;
         }
         config = *loaded;
@@ -132,8 +133,10 @@ int main(int argc, char** argv) {
         config.parityCode = *opt.parityCode;
     if (opt.stopBitCode)
         config.stopBitCode = *opt.stopBitCode;
-    if (!opt.stateFile.empty() && !saveState(opt.stateFile, config)) {
-        std::fprintf(stderr, "tq4802-sim: cannot write the state file %s\n", opt.stateFile.c_str());
+    std::string whyNotSaved;
+    if (!opt.stateFile.empty() && !saveState(opt.stateFile, config, &whyNotSaved)) {
+        std::fprintf(stderr, "tq4802-sim: cannot write the state file %s: %s\n",
+                     opt.stateFile.c_str(), whyNotSaved.c_str());
         return 1;
     }
 
@@ -220,8 +223,9 @@ int main(int argc, char** argv) {
                     logLine("tx " + hex(*result.answer));
             }
             if (result.configChanged && !opt.stateFile.empty() &&
-                !saveState(opt.stateFile, module.config()))
-                logLine("cannot write the state file " + opt.stateFile);
+                !saveState(opt.stateFile, module.config(), &whyNotSaved))
+                logLine("cannot write the state file " + opt.stateFile + ": " + whyNotSaved +
+                        " (it keeps the settings it had)");
             if (result.restarted || result.configChanged) {
                 frames.setGapMs(frameGapMs(module.charTimeUs()));
                 if (opt.verbose)

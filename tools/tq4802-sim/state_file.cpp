@@ -1,26 +1,29 @@
 #include "tools/tq4802-sim/state_file.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/small_file.h"
 
 namespace tq4802sim {
 
-std::optional<ModuleConfig> loadState(const std::string& path, const ModuleConfig& base) {
-    QFile f(QString::fromStdString(path));
-    if (!f.exists())
+std::optional<ModuleConfig> loadState(const std::string& path, const ModuleConfig& base,
+                                      std::string* why) {
+    const platform::SmallFileRead read = platform::readSmallFile(QString::fromStdString(path));
+    if (read.status == platform::SmallFileRead::Status::Missing)
         return base;
-    if (!f.open(QIODevice::ReadOnly))
+    if (!read.ok()) {
+        if (why)
+            *why = platform::describeSmallFileRead(read).toStdString();
         return std::nullopt;
-    return fromText(f.readAll().toStdString(), base);
+    }
+    return fromText(read.bytes.toStdString(), base);
 }
 
-bool saveState(const std::string& path, const ModuleConfig& config) {
-    QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+bool saveState(const std::string& path, const ModuleConfig& config, std::string* why) {
     const std::string text = toText(config);
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    return f.commit();
+    const int error = platform::replaceSmallFile(
+        QString::fromStdString(path), QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    if (error != 0 && why)
+        *why = platform::systemErrorText(error).toStdString();
+    return error == 0;
 }
 
 } // namespace tq4802sim

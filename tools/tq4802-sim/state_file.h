@@ -9,10 +9,13 @@
 
 namespace tq4802sim {
 
-// The settings in path over base; nullopt when the file exists but cannot be read. A file
-// that does not exist gives base.
-std::optional<ModuleConfig> loadState(const std::string& path, const ModuleConfig& base);
-// Replaces the file as a whole (never half written); false when it cannot be written.
-bool saveState(const std::string& path, const ModuleConfig& config);
+// The settings in path over base; nullopt when the file exists but cannot be read (it is not a
+// regular file, it is larger than a state file can be, the system refuses), *why then says why.
+// A file that does not exist gives base.
+std::optional<ModuleConfig> loadState(const std::string& path, const ModuleConfig& base,
+                                      std::string* why = nullptr);
+// Replaces the file as a whole (never half written, never emptied by a full disk); false when
+// it cannot be written, the old file then stays as it was and *why says why.
+bool saveState(const std::string& path, const ModuleConfig& config, std::string* why = nullptr);
 
 } // namespace tq4802sim

@@ -2,10 +2,10 @@
 
 #include "tools/tq4802ctl/commands.h"
 
-#include <QFile>
+#include "platform/small_file.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -94,14 +94,13 @@ int RunDump(Session& session) {
         PrintOut(QString::fromUtf8(document).trimmed());
         return kExitOk;
     }
-    QSaveFile out(file); // the whole document or, on failure, the old file as it was
-    if (!out.open(QIODevice::WriteOnly) || out.write(document) != document.size() ||
-        !out.commit()) {
-        session.Error(
-            Bilingual{QStringLiteral("cannot write %1: %2"), QStringLiteral("无法写入 %1: %2")}
-                .arg(file)
-                .arg(out.errorString()));
-        return kExitUsage;
+    // The whole document or, on failure (a full disk), the old file as it was.
+    if (const int error = platform::replaceSmallFile(file, document); error != 0) {
+        session.Error(Bilingual{QStringLiteral("cannot write %1: %2 (the file is as it was)"),
+                                QStringLiteral("无法写入 %1: %2 (文件保持原样)")}
+                          .arg(file)
+                          .arg(platform::systemErrorText(error)));
+        return kExitNotWritten;
     }
     return kExitOk;
 }

@@ -6,8 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace tq4802ctl {
 
@@ -19,9 +22,73 @@ QString KeyOf(const ValueRef& value) {
     return value.channel < 0 ? name : name.section(QLatin1Char('.'), 1);
 }
 
-// The JSON value of a register word in a document: the plain "value" of a read.
+// Values kept as a code of a list, which a module may hold beyond the names the list gives.
+bool IsCoded(Quantity quantity) {
+    return quantity == Quantity::SensorType || quantity == Quantity::Baud ||
+           quantity == Quantity::Parity || quantity == Quantity::StopBits ||
+           quantity == Quantity::Enable;
+}
+
+const QString kCodeKey = QStringLiteral("code");
+
+// The JSON value of a register word in a document: the plain "value" of a read, or, for a code
+// that has no name (a rate the module lists as not supported, an unknown type), the code as it
+// is, {"code": 0}, so that loading the document gives the module the same word.
 QJsonValue DocumentValue(const ValueRef& value, std::uint16_t word) {
-    return Show(value, word, Language::English).json;
+    const QJsonValue json = Show(value, word, Language::English).json;
+    if (json.isNull() && IsCoded(value.quantity))
+        return QJsonObject{{kCodeKey, word}};
+    return json;
+}
+
+// The word of {"code": N}; nullopt for any other object.
+std::optional<std::uint16_t> CodeOf(const QJsonValue& json) {
+    const QJsonObject object = json.toObject();
+    const QJsonValue code = object.value(kCodeKey);
+    const double d = code.toDouble(-1);
+    if (object.size() != 1 || !code.isDouble() || d < 0 || d > 65535 || d != std::floor(d))
+        return std::nullopt;
+    return static_cast<std::uint16_t>(d);
+}
+
+// The first key that an object of the document gives twice (a JSON reader keeps only one of
+// them, so the other would be dropped without a word); nothing when every key is once.
+// The text has been parsed as JSON already.
+std::optional<QString> DuplicateKey(const QByteArray& text) {
+    struct Level {
+        bool object;
+        std::set<QString> keys;
+        bool expectKey;
+    };
+    std::vector<Level> levels;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '[') {
+            levels.push_back({c == '{', {}, c == '{'});
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+        } else if (c == ',') {
+            if (!levels.empty() && levels.back().object)
+                levels.back().expectKey = true;
+        } else if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
+            if (!levels.empty() && levels.back().expectKey) {
+                levels.back().expectKey = false;
+                // The key as the reader takes it, escapes decoded.
+                const QString key = QJsonDocument::fromJson("[" + text.mid(i, end - i + 1) + "]")
+                                        .array()
+                                        .at(0)
+                                        .toString();
+                if (!levels.back().keys.insert(key).second)
+                    return key;
+            }
+            i = end;
+        }
+    }
+    return std::nullopt;
 }
 
 ConfigError Usage(const Bilingual& message) {
@@ -59,6 +126,10 @@ std::variant<std::vector<ConfigEntry>, ConfigError> ParseConfigDocument(const QB
                                QStringLiteral("不是 JSON 对象 (%1，第 %2 字节)")}
                          .arg(parseError.errorString())
                          .arg(parseError.offset));
+    if (const auto duplicate = DuplicateKey(bytes))
+        return Usage(Bilingual{QStringLiteral("the key \"%1\" is given twice"),
+                               QStringLiteral("键 \"%1\" 重复")}
+                         .arg(*duplicate));
     const QJsonObject root = document.object();
     if (root.value(QStringLiteral("format")).toString() != kConfigFormat)
         return Usage(Bilingual{QStringLiteral("\"format\" must be \"%1\""),
@@ -86,6 +157,17 @@ std::variant<std::vector<ConfigEntry>, ConfigError> ParseConfigDocument(const QB
     std::vector<ConfigEntry> wanted;
     const auto take = [&](const ValueRef& value, const QJsonValue& json,
                           const QString& where) -> std::optional<ConfigError> {
+        if (json.isObject()) {
+            const auto code = IsCoded(value.quantity) ? CodeOf(json) : std::nullopt;
+            if (!code)
+                return Usage(Bilingual{QStringLiteral("%1: an object must be {\"code\": 0 to "
+                                                      "65535} and only for a code"),
+                                       QStringLiteral("%1: 对象只能是 {\"code\": 0 到 65535}，"
+                                                      "且仅用于代码")}
+                                 .arg(where));
+            wanted.push_back({value, *code});
+            return std::nullopt;
+        }
         const std::optional<QString> text = WriteTextOfJson(json);
         if (!text)
             return Usage(Bilingual{QStringLiteral("%1: a value is needed, not null"),

@@ -15,7 +15,8 @@
 // checked, so a template without "station" configures many modules alike. Values are those of
 // the plain-text output: type names as the window lists them, enable as true or false, the
 // module's baud rate in bit/s, parity "none", "odd" or "even", stop bits 1, 1.5 or 2, the zero
-// offset in degrees with at most one digit after the point.
+// offset in degrees with at most one digit after the point. A code without a name (a baud
+// code listed as not supported, an unknown type) is written as it is: {"code": 0}.
 
 #include "tools/tq4802ctl/ctl_text.h"
 #include "tools/tq4802ctl/module_values.h"

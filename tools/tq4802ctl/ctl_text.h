@@ -26,9 +26,10 @@ struct Bilingual {
 // Exit codes.
 enum ExitCode : int {
     kExitOk = 0,
-    kExitRefused = 1,  // a refused value, a value the module refused, a read-back mismatch
-    kExitUsage = 2,    // the command line (or a configuration file) is wrong
-    kExitNoAnswer = 3, // no answer, a garbled answer, or a port that cannot be used
+    kExitRefused = 1,    // a refused value, a value the module refused, a read-back mismatch
+    kExitNotWritten = 1, // a file or the standard output could not be written
+    kExitUsage = 2,      // the command line (or a configuration file) is wrong
+    kExitNoAnswer = 3,   // no answer, a garbled answer, or a port that cannot be used
 };
 
 } // namespace tq4802ctl

@@ -7,5 +7,6 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv); // the scan runs on the event loop's timers
     QCoreApplication::setApplicationName(QStringLiteral("tq4802ctl"));
-    return tq4802ctl::RunTool(QCoreApplication::arguments().mid(1));
+    const int exitCode = tq4802ctl::RunTool(QCoreApplication::arguments().mid(1));
+    return tq4802ctl::CheckedExitCode(exitCode, tq4802ctl::LanguageOf(QLocale::system()));
 }

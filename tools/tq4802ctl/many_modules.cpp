@@ -51,8 +51,10 @@ std::mutex& PrintMutex() {
 void Emit(std::FILE* stream, const QString& line) {
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
     const std::lock_guard lock(PrintMutex());
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    if ((std::fflush(stream) != 0 || !written) && stream == stdout)
+        NoteOutputLost();
 }
 
 // Collects one module's lines, to be printed as its one line when it is done.

@@ -3,6 +3,8 @@
 #include "platform/clock.h"
 #include "tools/tq4802ctl/modbus_tcp_link.h"
 
+#include <algorithm>
+
 namespace tq4802ctl {
 
 namespace {
@@ -63,6 +65,14 @@ std::optional<Answer> MatchAnswer(const ByteArray& request, const ByteArray& ans
             return Answer{AnswerStatus::BadAnswer, answer};
         return Answer{AnswerStatus::Answered, frame};
     }
+}
+
+std::size_t LongestAnswerLength(const ByteArray& request) {
+    if (request.size() >= 6 && request[1] == 0x03) {
+        const std::size_t quantity = std::size_t{request[4]} << 8 | request[5];
+        return std::max(kExceptionLength, 5 + 2 * quantity);
+    }
+    return std::max(kExceptionLength, kEchoLength);
 }
 
 int DefaultAnswerTimeMs(std::int32_t baudrate) {
@@ -131,6 +141,9 @@ Answer ModuleLink::Transact(const std::string& requestText) {
             if (auto matched = MatchAnswer(*frame, collected);
                 matched && matched->status != AnswerStatus::BadAnswer)
                 return *matched;
+            // More than any answer can be: a module (or a line) that floods is not waited out.
+            if (collected.size() > LongestAnswerLength(*frame))
+                return Answer{AnswerStatus::BadAnswer, collected};
         }
         if (interrupted_ && interrupted_())
             return Answer{AnswerStatus::Interrupted, collected};

@@ -42,6 +42,10 @@ std::size_t ExpectedAnswerLength(const ByteArray& bytes);
 // broadcast address) accepts any station in the answer.
 std::optional<Answer> MatchAnswer(const ByteArray& request, const ByteArray& answer);
 
+// The longest frame that can answer request: its registers' worth for a read, the echo for a
+// write, an exception answer for both.
+std::size_t LongestAnswerLength(const ByteArray& request);
+
 // How long to wait for an answer at a rate: 500 ms after the request and the longest answer
 // have had twice their time on the line.
 int DefaultAnswerTimeMs(std::int32_t baudrate);

@@ -89,6 +89,12 @@ Exactness ExactScaled(const QString& text, int decimals, std::int64_t& value) {
         factor *= 10;
     if (*fine != static_cast<std::int64_t>(*scaled) * factor)
         return Exactness::TooPrecise;
+    // Digits beyond those kept must all be zero: 999.99999999 is not 1000.
+    const QString trimmed = text.trimmed();
+    if (const qsizetype point = trimmed.indexOf(QLatin1Char('.')); point >= 0)
+        for (const QChar digit : trimmed.mid(point + 1 + decimals))
+            if (digit != QLatin1Char('0'))
+                return Exactness::TooPrecise;
     value = *scaled;
     return Exactness::Exact;
 }
@@ -464,7 +470,8 @@ std::optional<QString> WriteTextOfJson(const QJsonValue& json) {
         const double d = json.toDouble();
         if (std::isfinite(d) && std::abs(d) < 1e9 && d == std::floor(d))
             return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'f', 6);
+        // Every digit the number has, so that nothing is rounded before it is checked.
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
     }
     default:
         return std::nullopt;

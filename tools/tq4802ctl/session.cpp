@@ -3,15 +3,20 @@
 #include "platform/termination_signal.h"
 #include "tools/tq4802ctl/modbus_tcp_frame.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace tq4802ctl {
 
 namespace {
-void Print(std::FILE* stream, const QString& line) {
+std::atomic<bool> outputLost{false};
+
+// False when the line did not reach the stream (a full disk, a closed pipe).
+bool Print(std::FILE* stream, const QString& line) {
     const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written;
 }
 
 QString ExceptionMeaning(int code, Language language) {
@@ -31,6 +36,18 @@ QString ExceptionMeaning(int code, Language language) {
 }
 
 thread_local LineSink* threadLineSink = nullptr;
+
+// What came, for a message: a flood shows its first bytes and its size, not all of it.
+QString ReceivedText(const ByteArray& bytes, Language language) {
+    constexpr std::size_t kShown = 32;
+    if (bytes.size() <= kShown)
+        return QString::fromStdString(thermocfg::GetHEXString(bytes));
+    const ByteArray first(bytes.begin(), bytes.begin() + kShown);
+    return Bilingual{QStringLiteral("%1 ... (%2 bytes)"), QStringLiteral("%1 ... (共 %2 字节)")}
+        .arg(QString::fromStdString(thermocfg::GetHEXString(first)))
+        .arg(static_cast<long long>(bytes.size()))
+        .in(language);
+}
 } // namespace
 
 void SetThreadLineSink(LineSink* sink) {
@@ -40,7 +57,22 @@ void SetThreadLineSink(LineSink* sink) {
 void PrintOut(const QString& line) {
     if (threadLineSink)
         return threadLineSink->Line(false, line);
-    Print(stdout, line);
+    if (!Print(stdout, line))
+        outputLost = true;
+}
+
+void NoteOutputLost() {
+    outputLost = true;
+}
+
+int CheckedExitCode(int exitCode, Language language) {
+    if (!outputLost)
+        return exitCode;
+    PrintErr(
+        QStringLiteral("tq4802ctl: ") +
+        Bilingual{QStringLiteral("the output could not be written"), QStringLiteral("无法写出输出")}
+            .in(language));
+    return exitCode == kExitOk ? kExitNotWritten : exitCode;
 }
 
 void PrintErr(const QString& line) {
@@ -180,7 +212,7 @@ int Session::Report(const Answer& answer, const QString& what) {
                         QStringLiteral("%1: %2 的应答无效 (收到 %3)")}
                   .arg(what)
                   .arg(Where())
-                  .arg(QString::fromStdString(thermocfg::GetHEXString(answer.bytes))));
+                  .arg(ReceivedText(answer.bytes, language_)));
         return kExitNoAnswer;
     case AnswerStatus::Interrupted: // said once, when the command has ended (RunTool)
         return kExitNoAnswer;

@@ -22,6 +22,12 @@ namespace tq4802ctl {
 // log file gets every line as it happens.
 void PrintOut(const QString& line);
 void PrintErr(const QString& line);
+// The exit code of a command whose output is checked: a line of output that did not reach the
+// standard output (a full disk, > /dev/full) makes a success a failure (kExitNotWritten), said
+// on the standard error.
+int CheckedExitCode(int exitCode, Language language);
+// For a writer of its own (the lines of several modules): standard output could not be written.
+void NoteOutputLost();
 
 // Where this thread's lines go instead, while a run over several modules collects each
 // module's lines on its own thread; nullptr: standard output and standard error.

@@ -63,19 +63,30 @@ std::vector<std::uint8_t> withIpHeader(const EchoRequest& icmp, int optionWords 
     return d;
 }
 
+constexpr std::uint32_t kPinged = 0xC0A80107; // 192.168.1.7
+
 TEST(EchoReply, OnlyTheReplyToTheRequestJustSentCounts) {
     const EchoIdentifier ours = IdentifierOfProcess(0x4321);
     EchoRequest request = BuildEchoRequest(ours);
     StampEchoRequest(request, 2, 1000);
-    const ExpectedReply expected{ours, 2, 1000};
+    const ExpectedReply expected{ours, 2, 1000, kPinged};
 
+    // The reply with a change made before its checksum is taken, as a peer would send it.
     auto reply = [&](auto change) {
         EchoRequest r = request;
         r[0] = kEchoReplyType;
         change(r);
+        r[2] = r[3] = 0;
+        const auto checksum = IcmpChecksum(r.data(), r.size());
+        r[2] = checksum[0];
+        r[3] = checksum[1];
         return r;
     };
     const EchoRequest trueReply = reply([](EchoRequest&) {});
+    EchoRequest brokenChecksum = trueReply;
+    brokenChecksum[2] ^= 0x01;
+    EchoRequest damagedPayload = trueReply;
+    damagedPayload[30] ^= 0x04;
 
     struct Case {
         const char* what;
@@ -89,30 +100,41 @@ TEST(EchoReply, OnlyTheReplyToTheRequestJustSentCounts) {
         {"an earlier pass", reply([](EchoRequest& r) { r[6] = 1; }), false},
         {"an earlier run's same pass", reply([](EchoRequest& r) { r[8] ^= 0x10; }), false},
         {"destination unreachable", reply([](EchoRequest& r) { r[0] = 3; }), false},
+        {"a code other than 0", reply([](EchoRequest& r) { r[1] = 1; }), false},
+        {"a wrong checksum", brokenChecksum, false},
+        {"a damaged payload", damagedPayload, false},
     };
     for (const Case& c : cases) {
         const auto raw = withIpHeader(c.icmp);
-        EXPECT_EQ(IsReplyTo(raw.data(), raw.size(), DatagramForm::WithIpHeader, expected), c.counts)
-            << c.what << " (raw)";
-        EXPECT_EQ(IsReplyTo(c.icmp.data(), c.icmp.size(), DatagramForm::IcmpOnly, expected),
+        EXPECT_EQ(IsReplyTo(raw.data(), raw.size(), DatagramForm::WithIpHeader, expected, kPinged),
                   c.counts)
+            << c.what << " (raw)";
+        EXPECT_EQ(
+            IsReplyTo(c.icmp.data(), c.icmp.size(), DatagramForm::IcmpOnly, expected, kPinged),
+            c.counts)
             << c.what << " (datagram)";
     }
 
     const auto withOptions = withIpHeader(trueReply, 2);
-    EXPECT_TRUE(
-        IsReplyTo(withOptions.data(), withOptions.size(), DatagramForm::WithIpHeader, expected))
+    EXPECT_TRUE(IsReplyTo(withOptions.data(), withOptions.size(), DatagramForm::WithIpHeader,
+                          expected, kPinged))
         << "a header with options is skipped by its own length";
     // Too short to hold the fields, or not IPv4 at all.
     const auto raw = withIpHeader(trueReply);
-    EXPECT_FALSE(IsReplyTo(raw.data(), 31, DatagramForm::WithIpHeader, expected));
-    EXPECT_FALSE(IsReplyTo(trueReply.data(), 11, DatagramForm::IcmpOnly, expected));
+    EXPECT_FALSE(IsReplyTo(raw.data(), 31, DatagramForm::WithIpHeader, expected, kPinged));
+    EXPECT_FALSE(IsReplyTo(trueReply.data(), 11, DatagramForm::IcmpOnly, expected, kPinged));
     auto notIpv4 = raw;
     notIpv4[0] = 0x65;
-    EXPECT_FALSE(IsReplyTo(notIpv4.data(), notIpv4.size(), DatagramForm::WithIpHeader, expected));
-    // A bare message read as if it had a header (or the reverse) is no reply.
     EXPECT_FALSE(
-        IsReplyTo(trueReply.data(), trueReply.size(), DatagramForm::WithIpHeader, expected));
+        IsReplyTo(notIpv4.data(), notIpv4.size(), DatagramForm::WithIpHeader, expected, kPinged));
+    // The right message from another address is forged (or meant for someone else).
+    EXPECT_FALSE(
+        IsReplyTo(raw.data(), raw.size(), DatagramForm::WithIpHeader, expected, kPinged + 1));
+    EXPECT_FALSE(IsReplyTo(trueReply.data(), trueReply.size(), DatagramForm::IcmpOnly, expected,
+                           0x0A000001));
+    // A bare message read as if it had a header (or the reverse) is no reply.
+    EXPECT_FALSE(IsReplyTo(trueReply.data(), trueReply.size(), DatagramForm::WithIpHeader, expected,
+                           kPinged));
 }
 
 TEST(PingTexts, LinesAsTheSystemsPingPrintsThem) {

@@ -5,6 +5,7 @@
 #include "serial_fixture.h"
 #include "tests/support/fixtures/process_resources.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -29,6 +30,18 @@ double BusiestThreadWhileTheWindowRuns() {
 struct SerialFaultTest : SerialChannelTest {
     // The adapter comes back: a new device under the same name.
     testsupport::PtyPair back;
+    // The window noticed the adapter going away: the port closed as 关闭 closes it, the
+    // status and one message say so.
+    void expectClosedAsDisconnected() {
+        ASSERT_TRUE(waitFor([] { return !SerialPortIsOpen(); })) << "the hang-up went unnoticed";
+        EXPECT_TRUE(waitFor([] { return GetControlText(1174) == "串口状态：已断开"; }))
+            << GetControlText(1174).toStdString();
+        EXPECT_EQ(GetControlText(1009), "打开");
+        EXPECT_TRUE(linkterm::Control(1007)->isEnabled()) << "the port list is free again";
+        const auto texts = boxes.texts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("串口COM3已断开！")), 1)
+            << "said once";
+    }
     void plugBackIn() {
         ASSERT_TRUE(back.ok());
         platform::unregisterSerialDevice(3);
@@ -54,11 +67,8 @@ TEST_F(SerialFaultTest, UnplugDuringAFloodLeavesNoSpinningThreadAndThePortOpensA
     const std::uint32_t atUnplug = SerialRecvCount().value();
     EXPECT_GT(atUnplug, 3000u);
     EXPECT_EQ(counter(1074), QString::number(atUnplug));
-    EXPECT_TRUE(boxes.shown().empty());
-
-    click(1009);
-    EXPECT_FALSE(SerialPortIsOpen());
-    EXPECT_EQ(GetControlText(1009), "打开");
+    expectClosedAsDisconnected();
+    EXPECT_EQ(boxes.texts(), std::vector<QString>{QStringLiteral("串口COM3已断开！")});
     EXPECT_EQ(SerialRecvCount().value(), atUnplug) << "the counters stay";
 
     plugBackIn();
@@ -80,14 +90,17 @@ TEST_F(SerialFaultTest, UnplugDuringAPeriodicSendLeavesNoSpinningThreadAndThePor
     EXPECT_LT(BusiestThreadWhileTheWindowRuns(), 0.5) << "a thread spins on the dead device";
     const std::uint32_t atUnplug = SerialSentCount().value();
     EXPECT_GE(atUnplug, 8u);
+    expectClosedAsDisconnected();
+    // The sender says why each period fails: the device failing, then the port closed (as after
+    // 关闭).
     for (const QString& text : boxes.texts())
-        EXPECT_EQ(text, "发送数据失败!\n"); // the sender says why each period fails
+        EXPECT_TRUE(text == "发送数据失败!\n" || text == "串口COM3已断开！" ||
+                    text == "未连接串口，无法发送数据")
+            << text.toStdString();
     EXPECT_EQ(counter(1077), QString::number(atUnplug)) << "nothing counted that was not sent";
 
     click(1023); // stop
     EXPECT_FALSE(SerialSending());
-    click(1009);
-    EXPECT_FALSE(SerialPortIsOpen());
     EXPECT_EQ(SerialSentCount().value(), atUnplug);
 
     plugBackIn();

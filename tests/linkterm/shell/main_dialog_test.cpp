@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -26,6 +27,7 @@
 
 #include <clocale>
 #include <map>
+#include <sys/stat.h>
 
 using namespace linkterm;
 using shelltest::ShellTest;
@@ -321,6 +323,26 @@ TEST_F(ShellTest, TheTextEncodingIsChosenInTheToolsMenuAndSurvivesARestart) {
         EXPECT_TRUE(item(id)->isChecked());
         EXPECT_TRUE(areasUse(encoding));
     }
+}
+
+TEST_F(ShellTest, AChoiceThatCannotBeKeptIsSaidAndTheTerminalStartsFromItsDefault) {
+    const QString ini = QDir(platform::settingsFolder()).filePath("linkterm.ini");
+    QFile::remove(ini);
+    QDir().mkpath(platform::settingsFolder());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    boxes.clear();
+    // Start-up reads no FIFO (it would wait there for ever), and the choice is not kept.
+    dialog.reset();
+    ClearDispatch();
+    RegisterShellCommands();
+    dialog = CreateMainDialog();
+    dialog->findChild<QAction*>(QString::number(kGb18030MenuItem))->trigger();
+    EXPECT_TRUE(dynamic_cast<ByteArea*>(Control(1011))->encoding() == TextEncoding::Gb18030);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("设置无法保存到 " + ini))
+        << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(QFileInfo(ini).isFile());
+    QFile::remove(ini);
 }
 
 // With nothing remembered the terminal starts as the user's locale says, also when the

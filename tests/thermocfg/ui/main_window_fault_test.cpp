@@ -4,6 +4,7 @@
 
 #include "platform/message_box.h"
 #include "platform/serial_device_map.h"
+#include "platform/settings_store.h"
 #include "tests/support/fixtures/process_resources.h"
 #include "tests/support/fixtures/pty_pair.h"
 #include "tests/thermocfg/ui/support/allowed_ports_library.h"
@@ -11,6 +12,8 @@
 #include "thermocfg/ui/frm_main.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <thread>
 
 using thermocfg::frmMain;
@@ -98,14 +102,19 @@ TEST_F(MainWindowFaultTest, TheModuleGoingAwayMidCommandLeavesTheNextCommandWork
     module->hangUp();
     const int received = uitest::Count(MonitorText(*window), QStringLiteral("接收: "));
     ASSERT_TRUE(AnswerHandled(before));
-    QTest::qWait(500); // the window keeps polling the dead device
+    // The window says the port is gone, once, and closes it as the close button does.
+    ASSERT_TRUE(uitest::WaitFor([&] { return !window->comm()->PortOpen(); }));
+    QTest::qWait(300); // further polls say nothing more
+    EXPECT_EQ(boxes.texts(), std::vector<QString>{QStringLiteral("串口COM1已断开!")});
+    EXPECT_TRUE(Find<QPushButton>(*window, QStringLiteral("cmdOpenPort"))->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(*window, QStringLiteral("cmdClosePort"))->isEnabled());
     EXPECT_EQ(Channel1(), blank);
     EXPECT_EQ(uitest::Count(MonitorText(*window), QStringLiteral("接收: ")), received);
     Press(*window, QStringLiteral("Command23")); // the window answers
     EXPECT_EQ(MonitorText(*window), QStringLiteral(" "));
+    boxes.clear();
 
     // The module is back (the adapter plugged in again, under the same name).
-    Close();
     module = std::make_unique<testsupport::PtyPair>();
     ASSERT_TRUE(module->ok());
     platform::unregisterSerialDevice(1);
@@ -114,6 +123,21 @@ TEST_F(MainWindowFaultTest, TheModuleGoingAwayMidCommandLeavesTheNextCommandWork
     ASSERT_TRUE(window->comm()->PortOpen());
     EXPECT_TRUE(ReadWorks());
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(MainWindowFaultTest, PortSettingsThatCannotBeKeptAreSaidOnceAndThePortStillOpens) {
+    const QString ini = platform::settingsFolder() + QStringLiteral("/thermocfg.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0); // no regular file
+    for (int i = 0; i < 2; ++i) {
+        Open();
+        EXPECT_TRUE(window->comm()->PortOpen());
+        Close();
+    }
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("串口设置无法保存到 ") + ini))
+        << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(QFileInfo(ini).isFile());
+    uitest::ClearSettings();
 }
 
 TEST_F(MainWindowFaultTest, LineNoiseIsDroppedAndTheNextCommandWorks) {

@@ -4,10 +4,12 @@
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_device_map.h"
 #include "platform/serial_port.h"
+#include "tests/support/fixtures/small_disk.h"
 #include "thermocfg/link/comm.h"
 #include "thermocfg/link/hex_codec.h"
 #include "thermocfg/module/guard_values.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +22,7 @@
 #include <modbus/modbus.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
@@ -252,6 +255,45 @@ TEST(SimulatorProgram, TheStateFileKeepsWritesAcrossARestartOfTheSimulator) {
     EXPECT_EQ(regs[0], 3435);
     ASSERT_EQ(modbus_read_registers(*m, 0x0023, 1, regs), 1);
     EXPECT_EQ(regs[0], 2);
+}
+
+TEST(SimulatorProgram, OnAFullDiskTheStateFileKeepsTheSettingsItHadAndTheLogSaysSo) {
+    RUN_ON_SMALL_DISK();
+    const QString state = QString::fromStdString(testsupport::SmallDiskFolder()) + "/module.state";
+    Simulator sim({QStringLiteral("--state"), state});
+    ASSERT_TRUE(sim.ok());
+    Master m(sim.path, 9600, 1);
+    ASSERT_TRUE(m.ok());
+    ASSERT_EQ(modbus_write_register(*m, 0x05F2, 3435), 1);
+    ASSERT_TRUE(testsupport::FillSmallDisk());
+    ASSERT_EQ(modbus_write_register(*m, 0x05F2, 1111), 1); // taken, but it cannot be kept
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_TRUE(sim.process().readAllStandardError().contains("cannot write the state file"));
+    QFile file(state);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("3435"));
+
+    Simulator again({QStringLiteral("--state"), state});
+    EXPECT_FALSE(again.ok()); // the settings it starts with cannot be kept: it says so and ends
+    ASSERT_TRUE(again.process().state() == QProcess::NotRunning ||
+                again.process().waitForFinished(10000));
+    EXPECT_EQ(again.process().exitCode(), 1);
+}
+
+TEST(SimulatorProgram, AStateFileThatIsNotARegularFileIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("module.state"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& state : {fifo, QStringLiteral("/dev/zero")}) {
+        Simulator sim({QStringLiteral("--state"), state});
+        EXPECT_FALSE(sim.ok());
+        // Opening the FIFO for reading would block it for ever.
+        ASSERT_TRUE(sim.process().state() == QProcess::NotRunning ||
+                    sim.process().waitForFinished(10000));
+        EXPECT_EQ(sim.process().exitCode(), 1);
+        EXPECT_TRUE(sim.process().readAllStandardError().contains("not a regular file"));
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }
 
 TEST(SimulatorProgram, CtrlCEndsItAndRemovesItsComName) {

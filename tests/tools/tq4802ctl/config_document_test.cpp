@@ -88,6 +88,49 @@ TEST(ConfigDocument, ADumpLoadsBackAsTheSameEntriesInWritingOrder) {
     EXPECT_EQ(Parsed(tq4802ctl::ConfigDocument(entries)), entries);
 }
 
+TEST(ConfigDocument, EveryWordAModuleMayHoldLoadsBackAsItWas) {
+    using tq4802ctl::Quantity;
+    // A module whose registers are all zero (baud code 0 is one the window lists as not
+    // supported, station 0, type code 0), and one with 1.5 stop bits, baud code 1, a type and
+    // an enable code that have no name.
+    const auto entriesWith = [](auto wordOf) {
+        std::vector<ConfigEntry> entries;
+        for (const auto& value : tq4802ctl::ConfigurationValues())
+            entries.push_back({value, static_cast<std::uint16_t>(wordOf(value.quantity))});
+        return entries;
+    };
+    const std::vector<ConfigEntry> modules[] = {
+        entriesWith([](Quantity) { return 0; }),
+        entriesWith([](Quantity q) {
+            switch (q) {
+            case Quantity::StopBits:
+            case Quantity::Baud:
+                return 1;
+            case Quantity::SensorType:
+                return 0x7777;
+            case Quantity::Enable:
+                return 9;
+            case Quantity::ZeroOffset:
+                return 0x8000; // -3276.8
+            default:
+                return 65535;
+            }
+        }),
+    };
+    for (const auto& entries : modules) {
+        std::vector<ConfigEntry> loadable = entries;
+        for (ConfigEntry& e : loadable)
+            if (e.value.quantity == Quantity::Station)
+                e.word = std::min<std::uint16_t>(e.word, 247); // the highest station there is
+        const QByteArray document = tq4802ctl::ConfigDocument(loadable);
+        EXPECT_EQ(Parsed(document), loadable) << document.toStdString();
+    }
+    const QJsonObject zero =
+        QJsonDocument::fromJson(tq4802ctl::ConfigDocument(modules[0])).object();
+    EXPECT_EQ(zero["baud"].toObject(), QJsonObject({{"code", 0}}));
+    EXPECT_EQ(zero["station"].toInt(-1), 0);
+}
+
 TEST(ConfigDocument, ASubsetNamesOnlyWhatItHolds) {
     const auto entries = Parsed(R"({"format":"tq4802-config","version":1,"parity":"odd",
         "channels":[{"channel":3,"k":1200,"type":"K"}]})");
@@ -128,6 +171,29 @@ TEST(ConfigDocument, BadDocumentsAreRefusedWithWhereTheFaultIs) {
          tq4802ctl::kExitRefused, "ch4.offset"},
         {R"({"format":"tq4802-config","version":1,"station":300})", tq4802ctl::kExitRefused,
          "station"},
+        // Nothing is rounded before it is checked.
+        {R"({"format":"tq4802-config","version":1,"channels":[{"channel":1,"k":999.99999999}]})",
+         tq4802ctl::kExitRefused, "whole"},
+        {R"({"format":"tq4802-config","version":1,"channels":[{"channel":1,"k":1000.0000001}]})",
+         tq4802ctl::kExitRefused, "whole"},
+        {R"({"format":"tq4802-config","version":1,"channels":[{"channel":1,"offset":1e-7}]})",
+         tq4802ctl::kExitRefused, "tenths"},
+        {R"({"format":"tq4802-config","version":1,"channels":[{"channel":1,"offset":0.10001}]})",
+         tq4802ctl::kExitRefused, "tenths"},
+        {R"({"format":"tq4802-config","version":1,"station":3.5})", tq4802ctl::kExitRefused,
+         "whole"},
+        // A key given twice would lose one of its values without a word.
+        {R"({"format":"tq4802-config","version":1,"station":3,"station":4})", tq4802ctl::kExitUsage,
+         "\"station\" is given twice"},
+        {R"({"format":"tq4802-config","version":1,"channels":[{"channel":1,"k":1,"\u006b":2}]})",
+         tq4802ctl::kExitUsage, "\"k\" is given twice"},
+        // A code as it is, only for a value that is a code.
+        {R"({"format":"tq4802-config","version":1,"baud":{"code":1.5}})", tq4802ctl::kExitUsage,
+         "baud"},
+        {R"({"format":"tq4802-config","version":1,"baud":{"code":1,"x":2}})", tq4802ctl::kExitUsage,
+         "baud"},
+        {R"({"format":"tq4802-config","version":1,"channels":[{"channel":1,"k":{"code":3}}]})",
+         tq4802ctl::kExitUsage, "ch1.k"},
     };
     for (const Case& c : cases) {
         const auto parsed = tq4802ctl::ParseConfigDocument(QByteArray(c.document));

@@ -6,6 +6,7 @@
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "tests/support/fixtures/pty_pair.h"
+#include "tests/support/fixtures/small_disk.h"
 #include "tests/thermocfg/ui/support/sim_process.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
 #include "tests/tools/tq4802ctl/support/ctl_run.h"
@@ -23,6 +24,8 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -468,6 +471,48 @@ TEST(CtlProgram, ASilentPortGivesExitCodeThreeAndLeavesTheMapAsItWas) {
     EXPECT_EQ(Ctl({"--port", QStringLiteral("COM250"), "read"}).exitCode, 3);
 }
 
+TEST_F(SimTest, ADumpOnAFullDiskLeavesTheOldBackupAndFails) {
+    RUN_ON_SMALL_DISK();
+    const QString file = QString::fromStdString(testsupport::SmallDiskFolder()) + "/backup.json";
+    ASSERT_EQ(Ctl(port + QStringList{"dump", file}).exitCode, 0);
+    QFile backup(file);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    const QByteArray before = backup.readAll();
+    backup.close();
+    ASSERT_TRUE(testsupport::FillSmallDisk());
+
+    const CtlRun full = Ctl(port + QStringList{"dump", file});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.err.contains(QStringLiteral("cannot write"))) << full.err.toStdString();
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), before);
+}
+
+TEST(CtlProgram, OutputThatCannotBeWrittenIsAFailure) {
+    QProcess process;
+    process.setProcessEnvironment(Environment(QStringLiteral("C.UTF-8")));
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(TQ4802CTL_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("output could not be written"));
+}
+
+TEST(CtlProgram, AFloodingModuleEndsTheWaitAndOnlyItsFirstBytesAreShown) {
+    testsupport::PtyPair module;
+    ASSERT_TRUE(module.ok());
+    // Answers the read with far more than any answer to it can be.
+    std::thread flood([&] {
+        if (module.read(8, 30000).size() == 8)
+            module.write(QByteArray(3000, '\x55'));
+    });
+    const CtlRun run = Ctl({"--port", module.slavePath(), "read", "id"});
+    flood.join();
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("55 55 55 ... ("))) << run.err.toStdString();
+    EXPECT_LT(run.err.size(), 400) << run.err.toStdString();
+}
+
 TEST(CtlProgram, UsageErrorsGiveExitCodeTwoAndHelpDescribesTheCommands) {
     const CtlRun bad = Ctl({"read", "--bogus"});
     EXPECT_EQ(bad.exitCode, 2);
@@ -489,7 +534,8 @@ using testsupport::ModbusSlave;
 
 class LibmodbusSlave : public testing::Test {
 protected:
-    void SetUp() override {
+    // A slave whose registers are all zero, on a socat pair.
+    void StartSlave() {
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
             GTEST_SKIP() << "socat is not installed";
         pair = std::make_unique<uitest::SocatPair>();
@@ -497,6 +543,11 @@ protected:
         slave = std::make_unique<ModbusSlave>(pair->b());
         ASSERT_TRUE(slave->ok());
         port = {QStringLiteral("--port"), pair->a()}; // a device path, not yet in the map
+    }
+    void SetUp() override {
+        StartSlave();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const std::pair<int, std::uint16_t> registers[] = {
             {0x0004, 0x000A}, {0x001E, 1},    {0x001F, 7},    {0x0020, 305},    {0x0021, 4711},
             {0x0022, 2},      {0x0023, 1},    {0x0028, 235},  {0x0029, 0xF800}, {0x002A, 0xFFFB},
@@ -576,6 +627,32 @@ TEST_F(LibmodbusSlave, WritesLandInTheirRegistersAndLoadRestoresADump) {
     EXPECT_EQ(slave->Register(0x001F), 7);
     EXPECT_EQ(slave->Register(0x0023), 1);
     EXPECT_EQ(slave->Register(0x0022), 2);
+}
+
+// A module whose registers are all zero: baud code 0 (listed as not supported), station 0,
+// sensor type code 0; its dump loads back as it was.
+class AllZeroSlave : public LibmodbusSlave {
+    void SetUp() override { StartSlave(); }
+};
+
+TEST_F(AllZeroSlave, ADumpLoadsBackEveryValue) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("zero.json"));
+    const CtlRun dump = Ctl(port + QStringList{"dump", file});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    const CtlRun changed = Ctl(port + QStringList{"write", "ch1.k=5", "ch2.type=PT100", "station=5",
+                                                  "baud=9600", "stopbits=1.5"});
+    ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    const CtlRun load = Ctl(port + QStringList{"load", file});
+    ASSERT_EQ(load.exitCode, 0) << load.err.toStdString();
+    for (const int address : {0x0604, 0x00DD, 0x001E, 0x001F, 0x0022})
+        EXPECT_EQ(slave->Register(address), 0) << std::hex << address;
+
+    const QString again = dir.filePath(QStringLiteral("again.json"));
+    ASSERT_EQ(Ctl(port + QStringList{"dump", again}).exitCode, 0);
+    QFile first(file), second(again);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), second.readAll());
 }
 
 #endif
