@@ -3,6 +3,7 @@
 // configuration) read and replaced whole, so that a special file in their place or a full disk
 // never hangs a program, exhausts its memory or leaves an emptied file behind.
 
+#include "platform/system_error.h"
 #include <QByteArray>
 #include <QString>
 
@@ -41,8 +42,5 @@ QString describeSmallFileRead(const SmallFileRead& read);
 // so the file it names is replaced. Returns 0, or the system's error number (EINVAL when the
 // name is taken by something that is not a regular file).
 int replaceSmallFile(const QString& path, const QByteArray& bytes);
-
-// The system's text for an error number, as a message shows it.
-QString systemErrorText(int error);
 
 } // namespace platform

@@ -168,8 +168,4 @@ int replaceSmallFile(const QString& path, const QByteArray& bytes) {
     return 0;
 }
 
-QString systemErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace platform

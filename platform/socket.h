@@ -5,6 +5,7 @@
 // giving the descriptor number back, so another thread that still holds the socket can never
 // reach a socket that was opened later under the same number.
 
+#include "platform/system_error.h"
 #include <QString>
 
 #include <atomic>
@@ -98,9 +99,6 @@ private:
     std::atomic<bool> shutDown_{false};
     std::atomic<int> lastSendError_{0};
 };
-
-// The system's own words for an error number ("Connection reset by peer").
-QString systemErrorText(int error);
 
 // How many descriptors the process holds open now (for leak checks).
 int openDescriptorCount();

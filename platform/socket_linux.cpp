@@ -179,10 +179,6 @@ int Socket::failedSend(int error) {
     return kGone;
 }
 
-QString systemErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 int Socket::send(const char* data, int count) {
     if (shutDown_.load())
         return kGone;
