@@ -1,6 +1,7 @@
 #include "linkterm/datapath/send_controls.h"
 
 #include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/send_framing.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/shell/controls.h"
 #include "platform/message_box.h"
@@ -81,7 +82,10 @@ SendContent ReadSendContent(const SendControls& c) {
             return;
         content.data =
             BuildSendData(area->bytes(), IsControlChecked(c.hexBox), ZeroMarksOf(c.area));
-        content.newLine = IsControlChecked(c.newLineBox);
+        const bool newLineBox = IsControlChecked(c.newLineBox);
+        const SendFraming& framing = SendFramingOf(c.area);
+        content.newLine = newLineBox && framing.newLine == NewLinePlacement::CrLfBefore;
+        content.tail = SendTail(framing, content.data, newLineBox);
     });
     return content;
 }

@@ -96,7 +96,7 @@ qsizetype SendOnNetwork(platform::Socket& socket, bool datagrams,
                         const platform::Ipv4Endpoint& target, const SendContent& content,
                         const SendRun& run) {
     return SendInPieces(content.data, content.newLine, netWrite(socket, datagrams, target),
-                        netPlan(), run);
+                        netPlan(), run, content.tail);
 }
 
 qint64 SendFileOnNetwork(platform::Socket& socket, bool datagrams,

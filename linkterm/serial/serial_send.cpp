@@ -81,7 +81,7 @@ void SerialSendOnce(const SendRun& run) {
     SendInPieces(
         content.data, content.newLine,
         [&](const char* d, int n) { return SerialPortIsOpen() ? link->write(d, n) : -1; }, plan,
-        run);
+        run, content.tail);
 }
 
 void SerialSendFileOnce(SendFileSlot& slot, const SendRun& run) {
