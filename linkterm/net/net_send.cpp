@@ -72,6 +72,25 @@ void NetSendOnce(const SendRun& run) {
     SendOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), content, run);
 }
 
+bool SendNetBytesOnce(const QByteArray& data) {
+    if (NetSending()) {
+        WarnSend(QStringLiteral("正在发送数据，请先停止发送"));
+        return false;
+    }
+    netSender().start([content = SendContent{data, false, {}}](SendRun& run) {
+        const int protocol = GetListSelection(kProtocolList);
+        if (protocol == kTcpServer && !NetDataSocket()) {
+            WarnSend(QStringLiteral("无客户端接入，无法发送数据"));
+        } else if (!NetIsActive()) {
+            WarnSend(QStringLiteral("无网络连接，无法发送数据"));
+        } else if (const std::shared_ptr<platform::Socket> socket = NetDataSocket()) {
+            SendOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), content, run);
+        }
+        run.finish();
+    });
+    return true;
+}
+
 namespace {
 
 SendPlan netPlan() {
