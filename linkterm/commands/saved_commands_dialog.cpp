@@ -61,6 +61,8 @@ public:
         table_->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("内容"),
                                            QStringLiteral("16进制"), QStringLiteral("校验")});
         table_->horizontalHeader()->setSectionResizeMode(kText, QHeaderView::Stretch);
+        table_->horizontalHeader()->setSectionResizeMode(kHex, QHeaderView::ResizeToContents);
+        table_->setColumnWidth(kCheck, 150);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
         table_->setSelectionMode(QAbstractItemView::SingleSelection);
         // A double click sends; a cell is edited with F2 or a click on the selected cell.
