@@ -44,6 +44,11 @@ void keep() {
     platform::saveSettings(kApp, values);
 }
 
+// What assistive technologies read of a command's "16进制" cell.
+QString hexDescription(bool hex) {
+    return hex ? QStringLiteral("16进制") : QStringLiteral("文本");
+}
+
 void fileError() {
     platform::showMessageBox(MainDialog(), QStringLiteral("文件打开失败！"),
                              QStringLiteral(" 信息提示 "), platform::MsgIcon::Error);
@@ -120,8 +125,7 @@ public:
             auto* hex = new QTableWidgetItem;
             hex->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             hex->setCheckState(c.hex ? Qt::Checked : Qt::Unchecked);
-            hex->setData(Qt::AccessibleTextRole,
-                         c.hex ? QStringLiteral("16进制") : QStringLiteral("文本"));
+            hex->setData(Qt::AccessibleTextRole, hexDescription(c.hex));
             table_->setItem(row, kHex, hex);
             auto* check = new QComboBox(table_);
             check->setAccessibleName(QStringLiteral("校验"));
@@ -168,8 +172,12 @@ private:
             c.name = item->text();
         else if (item->column() == kText)
             c.text = item->text();
-        else if (item->column() == kHex)
+        else if (item->column() == kHex) {
             c.hex = item->checkState() == Qt::Checked;
+            filling_ = true; // the description below is no edit of the user's
+            item->setData(Qt::AccessibleTextRole, hexDescription(c.hex));
+            filling_ = false;
+        }
         keep();
     }
     void sendSelected() {

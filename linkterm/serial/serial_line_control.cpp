@@ -40,11 +40,15 @@ QPointer<QTimer>& pollTimer() {
     return timer;
 }
 
+// While the port is open; the first tick after the close shows the lines as unknown and
+// ends the polling until the next open.
 void pollLines() {
     const std::shared_ptr<SerialLink> link = OpenSerialLink();
     const bool open = SerialPortIsOpen() && link;
     ShowModemLines(open ? link->modemLines() : std::nullopt);
     EnableMenuItem(kBreakMenuItem, open);
+    if (!open && pollTimer())
+        pollTimer()->stop();
 }
 
 void startPolling() {
@@ -141,7 +145,6 @@ void RegisterSerialLineCommands() {
         TickMenuItem(kDtrMenuItem, true);
         ShowModemLines(std::nullopt);
         EnableMenuItem(kBreakMenuItem, false);
-        startPolling();
     });
     RegisterCommand(kRtsMenuItem, [](int, int) { outputLineChanged(true); });
     RegisterCommand(kDtrMenuItem, [](int, int) { outputLineChanged(false); });

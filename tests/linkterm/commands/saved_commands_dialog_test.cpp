@@ -12,9 +12,9 @@
 #include "platform/file_dialog.h"
 #include "platform/serial_device_map.h"
 #include "platform/settings_store.h"
+#include "tests/support/fixtures/menu_item.h"
 #include "tests/support/fixtures/pty_pair.h"
 
-#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -79,7 +79,7 @@ struct SavedCommandsTest : testing::Test {
     }
     // The user opens "常用命令" from the menu.
     QDialog* openCommands() {
-        dialog->findChild<QAction*>(QString::number(kSavedCommandsMenuItem))->trigger();
+        testsupport::chooseMenuItem(*dialog, kSavedCommandsMenuItem);
         return dialog->findChild<QDialog*>(QStringLiteral("savedCommands"));
     }
     QTableWidget* table(QDialog* commands) {

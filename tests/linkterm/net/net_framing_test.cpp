@@ -4,20 +4,14 @@
 #include "net_fixture.h"
 
 #include "linkterm/shell/send_tools_menu.h"
-
-#include <QAction>
+#include "tests/support/fixtures/menu_item.h"
 
 namespace nettest {
 namespace {
 
 using namespace linkterm;
 
-// The user picks a menu item: a checkable one ticks, then the dispatch runs.
-void chooseItem(QDialog& dialog, int id) {
-    auto* item = dialog.findChild<QAction*>(QString::number(id));
-    ASSERT_TRUE(item) << id;
-    item->trigger();
-}
+using testsupport::chooseMenuItem;
 
 std::vector<qsizetype> sizesOf(const std::vector<QByteArray>& datagrams) {
     std::vector<qsizetype> sizes;
@@ -57,8 +51,8 @@ TEST_F(NetChannelTest, UdpDatagramsCarryTheCheckAndTheNewLineAfterTheText) {
     };
     std::uint32_t counted = 0;
     for (const auto& c : cases) {
-        chooseItem(*dialog, kNetFramingItems.checksumFirst + c.checksum);
-        chooseItem(*dialog, kNetFramingItems.newLineFirst + c.newLine);
+        chooseMenuItem(*dialog, kNetFramingItems.checksumFirst + c.checksum);
+        chooseMenuItem(*dialog, kNetFramingItems.newLineFirst + c.newLine);
         SetControlChecked(1052, c.hex);
         SetControlText(1019, c.text);
         click(1024);
@@ -79,8 +73,8 @@ TEST_F(NetChannelTest, TcpStreamCarriesTheCheckAndTheNewLineAfterTheText) {
     TcpPeer peer;
     ASSERT_TRUE(peer.connectTo(port));
     ASSERT_TRUE(waitFor([&] { return NetDataSocket() != nullptr; }));
-    chooseItem(*dialog, kNetFramingItems.checksumFirst + 1);
-    chooseItem(*dialog, kNetFramingItems.newLineFirst + 2);
+    chooseMenuItem(*dialog, kNetFramingItems.checksumFirst + 1);
+    chooseMenuItem(*dialog, kNetFramingItems.newLineFirst + 2);
     click(1120);
     SetControlChecked(1052, true);
     SetControlText(1019, QStringLiteral("01 03 00 28 00 01"));

@@ -6,8 +6,7 @@
 #include "linkterm/datapath/send_framing.h"
 #include "linkterm/serial/serial_line_control.h"
 #include "linkterm/shell/send_tools_menu.h"
-
-#include <QAction>
+#include "tests/support/fixtures/menu_item.h"
 
 #include <vector>
 
@@ -16,11 +15,7 @@ namespace {
 
 using namespace linkterm;
 
-void chooseItem(QDialog& dialog, int id) {
-    auto* item = dialog.findChild<QAction*>(QString::number(id));
-    ASSERT_TRUE(item) << id;
-    item->trigger();
-}
+using testsupport::chooseMenuItem;
 
 TEST_F(SerialChannelTest, TheCheckAndTheNewLineGoOutWithTheTextAndAreCounted) {
     openPort();
@@ -43,8 +38,8 @@ TEST_F(SerialChannelTest, TheCheckAndTheNewLineGoOutWithTheTextAndAreCounted) {
     };
     std::uint32_t counted = 0;
     for (const auto& c : cases) {
-        chooseItem(*dialog, kSerialFramingItems.checksumFirst + c.checksum);
-        chooseItem(*dialog, kSerialFramingItems.newLineFirst + c.newLine);
+        chooseMenuItem(*dialog, kSerialFramingItems.checksumFirst + c.checksum);
+        chooseMenuItem(*dialog, kSerialFramingItems.newLineFirst + c.newLine);
         EXPECT_TRUE(IsMenuItemTicked(kSerialFramingItems.checksumFirst + c.checksum));
         SetControlChecked(1139, c.newLineBox);
         SetControlChecked(1065, c.hex);
@@ -76,11 +71,11 @@ TEST_F(SerialChannelTest, LineItemsOnAPseudoTerminalWorkAndShowTheLinesAsUnknown
 
     openPort();
     EXPECT_TRUE(IsMenuItemEnabled(kBreakMenuItem));
-    chooseItem(*dialog, kRtsMenuItem);
-    chooseItem(*dialog, kDtrMenuItem);
+    chooseMenuItem(*dialog, kRtsMenuItem);
+    chooseMenuItem(*dialog, kDtrMenuItem);
     EXPECT_FALSE(RtsWanted());
     EXPECT_FALSE(DtrWanted());
-    chooseItem(*dialog, kBreakMenuItem);
+    chooseMenuItem(*dialog, kBreakMenuItem);
     WaitForSerialBreak();
     // A pseudo-terminal has no modem lines: unknown, and no message.
     const char* names[] = {"CTS：未知", "DSR：未知", "DCD：未知", "RI：未知"};

@@ -23,10 +23,10 @@
 #include "platform/serial_device_map.h"
 #include "platform/settings_store.h"
 #include "platform/socket_events.h"
+#include "tests/support/fixtures/menu_item.h"
 #include "tests/support/fixtures/pty_pair.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -111,11 +111,7 @@ struct RememberedSettingsTest : testing::Test {
         start();
     }
     void click(int id) { static_cast<QAbstractButton*>(Control(id))->click(); }
-    void chooseItem(int id) {
-        auto* item = dialog->findChild<QAction*>(QString::number(id));
-        ASSERT_TRUE(item) << id;
-        item->trigger();
-    }
+    void chooseItem(int id) { testsupport::chooseMenuItem(*dialog, id); }
     void chooseList(int id, const QString& entry) {
         auto* list = dialog->findChild<QComboBox*>(QString::number(id));
         ASSERT_TRUE(list) << id;
