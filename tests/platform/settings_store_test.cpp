@@ -42,7 +42,7 @@ TEST(SettingsStore, TellsAMissingAReadableAndADamagedFileApart) {
         {"[Serial]\nPort=COM3\n", SettingsFileState::Readable},
         {"", SettingsFileState::Readable},
         {"[Serial\nPort=COM3\n", SettingsFileState::Damaged}, // section not closed
-        {QByteArray("[Serial]\nPort=\0\0\0\0", 17), SettingsFileState::Damaged}, // cut off
+        {QByteArray("[Serial]\nPort=\0\0\0\0", 18), SettingsFileState::Damaged}, // cut off
         {"\xff\xfe\x80garbage\x81", SettingsFileState::Damaged},                 // not text
     };
     for (const auto& c : cases) {

@@ -216,7 +216,8 @@ TEST_F(RememberedSettingsTest, ADamagedFileStartsFromTheDefaultsAndIsLeftAlone) 
     const SettingsMap defaults = ReadWindowSettings();
     stop();
 
-    const QByteArray damaged("[Serial\nBaudRate=9600\n\0\0\0\xff", 28);
+    const char damagedBytes[] = "[Serial\nBaudRate=9600\n\0\0\0\xff";
+    const QByteArray damaged(damagedBytes, sizeof damagedBytes - 1);
     writeIni(damaged);
     start();
     EXPECT_EQ(ReadWindowSettings(), defaults);
