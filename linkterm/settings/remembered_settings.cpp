@@ -289,7 +289,7 @@ void RestoreDefaultSettings() {
 }
 
 QString DamagedSettingsStatus() {
-    return QStringLiteral("串口状态：未打开（设置文件linkterm.ini已损坏，已使用默认设置）");
+    return QStringLiteral("串口状态：未打开（设置已损坏，用默认设置）");
 }
 
 void RegisterRememberedSettings() {
