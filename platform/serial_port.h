@@ -75,6 +75,15 @@ struct SerialErrorState {
     int lastErrno = 0;   // errno of the last call that failed, 0 when none failed
 };
 
+// The input modem lines of a port: true while the line is asserted.
+struct SerialModemLines {
+    bool cts = false;
+    bool dsr = false;
+    bool dcd = false; // carrier detect
+    bool ri = false;  // ring indicator
+    bool operator==(const SerialModemLines&) const = default;
+};
+
 class SerialPort {
 public:
     SerialPort();
@@ -106,6 +115,15 @@ public:
     // the request; that counts as success, as there is no line to set.
     bool setDtr(bool on);
     bool setRts(bool on);
+    // Holds the line in the break state (TX held low) for ms milliseconds, then releases it;
+    // returns when the break is over. A device that cannot send a break (a pseudo-terminal)
+    // takes the request as done. False when the port is not open or the device refuses. A
+    // remote port carries this as its break-on and break-off commands.
+    bool sendBreak(int ms);
+    // The input modem lines as they are now, or nullopt when the device cannot report them
+    // (a pseudo-terminal, an adapter without the lines) or the port is not open. A remote port
+    // answers with the state its peer last reported.
+    std::optional<SerialModemLines> modemLines() const;
 
     void setReadTimeouts(const SerialReadTimeouts& t);
     SerialReadTimeouts readTimeouts() const;

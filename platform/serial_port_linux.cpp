@@ -14,9 +14,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 
 namespace platform {
 
@@ -397,6 +400,39 @@ bool SerialPort::setDtr(bool on) {
 bool SerialPort::setRts(bool on) {
     std::shared_lock lock(d_->gate);
     return setModemLine(d_->fd, TIOCM_RTS, on, d_->lastErrno);
+}
+
+bool SerialPort::sendBreak(int ms) {
+    {
+        std::shared_lock lock(d_->gate);
+        if (d_->fd < 0) {
+            d_->lastErrno.store(EBADF);
+            return false;
+        }
+        if (ioctl(d_->fd, TIOCSBRK) != 0 && !noModemLines(errno))
+            return d_->fail(errno);
+    }
+    // The gate is not held while the line is in break, so that a close is not held back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+    std::shared_lock lock(d_->gate);
+    if (d_->fd < 0)
+        return true; // the close ended the break
+    if (ioctl(d_->fd, TIOCCBRK) != 0 && !noModemLines(errno))
+        return d_->fail(errno);
+    return true;
+}
+
+std::optional<SerialModemLines> SerialPort::modemLines() const {
+    std::shared_lock lock(d_->gate);
+    int bits = 0;
+    if (d_->fd < 0 || ioctl(d_->fd, TIOCMGET, &bits) != 0)
+        return std::nullopt;
+    SerialModemLines lines;
+    lines.cts = (bits & TIOCM_CTS) != 0;
+    lines.dsr = (bits & TIOCM_DSR) != 0;
+    lines.dcd = (bits & TIOCM_CAR) != 0;
+    lines.ri = (bits & TIOCM_RNG) != 0;
+    return lines;
 }
 
 void SerialPort::setReadTimeouts(const SerialReadTimeouts& t) {

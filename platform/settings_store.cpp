@@ -81,8 +81,7 @@ QString loadSetting(const QString& app, const QString& section, const QString& k
     return s.value(section + QLatin1Char('/') + key, defaultValue).toString();
 }
 
-bool saveSetting(const QString& app, const QString& section, const QString& key,
-                 const QString& value) {
+bool saveSettings(const QString& app, const std::vector<SettingValue>& values) {
     const QString file = fileOf(app);
     // A file that is not used is not overwritten either: the user's FIFO or giant file stays.
     const auto text = settingsText(file);
@@ -93,10 +92,10 @@ bool saveSetting(const QString& app, const QString& section, const QString& key,
         warnOnce(file, QStringLiteral("no room for a working copy: setting not saved"));
         return false;
     }
-    QByteArray updated;
     {
         QSettings s(copy.path(), QSettings::IniFormat);
-        s.setValue(section + QLatin1Char('/') + key, value);
+        for (const SettingValue& v : values)
+            s.setValue(v.section + QLatin1Char('/') + v.key, v.value);
         s.sync();
         if (s.status() != QSettings::NoError) {
             warnOnce(file, QStringLiteral("working copy cannot be written: setting not saved"));
@@ -104,7 +103,7 @@ bool saveSetting(const QString& app, const QString& section, const QString& key,
         }
     }
     const SmallFileRead written = readSmallFile(copy.path());
-    if (!written.ok() || written.bytes.isEmpty()) {
+    if (!written.ok() || (written.bytes.isEmpty() && !values.empty())) {
         warnOnce(file, QStringLiteral("working copy cannot be read: setting not saved"));
         return false;
     }
@@ -118,6 +117,29 @@ bool saveSetting(const QString& app, const QString& section, const QString& key,
         return false;
     }
     return true;
+}
+
+bool saveSetting(const QString& app, const QString& section, const QString& key,
+                 const QString& value) {
+    return saveSettings(app, {SettingValue{section, key, value}});
+}
+
+SettingsFileState settingsFileState(const QString& app) {
+    const SmallFileRead read = readSmallFile(fileOf(app));
+    if (read.status == SmallFileRead::Status::Missing)
+        return SettingsFileState::Missing;
+    if (!read.ok())
+        return SettingsFileState::Damaged;
+    // A settings file is text: a zero byte or bytes that are not UTF-8 mean it was damaged
+    // (cut off by a full disk, overwritten), even where the reader would skip over them.
+    if (read.bytes.contains('\0') || !QByteArrayView(read.bytes).isValidUtf8())
+        return SettingsFileState::Damaged;
+    const IniCopy copy(read.bytes);
+    if (!copy.ok())
+        return SettingsFileState::Damaged;
+    QSettings s(copy.path(), QSettings::IniFormat);
+    return s.status() == QSettings::NoError ? SettingsFileState::Readable
+                                            : SettingsFileState::Damaged;
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace platform {
 
 // The stored text, or defaultValue when the key is absent. A settings file that is not a regular
@@ -17,6 +19,21 @@ QString loadSetting(const QString& app, const QString& section, const QString& k
 // as it was and the reason is on the standard error.
 bool saveSetting(const QString& app, const QString& section, const QString& key,
                  const QString& value);
+
+struct SettingValue {
+    QString section;
+    QString key;
+    QString value;
+};
+// Saves many keys in one replacement of the file; false as for saveSetting.
+bool saveSettings(const QString& app, const std::vector<SettingValue>& values);
+
+enum class SettingsFileState {
+    Missing,  // nothing kept yet
+    Readable, // read without fault
+    Damaged,  // unreadable, or not in the settings format: to be taken as holding nothing
+};
+SettingsFileState settingsFileState(const QString& app);
 
 // The folder that holds the settings files (for tests and the README).
 QString settingsFolder();

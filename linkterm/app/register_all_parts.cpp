@@ -1,9 +1,11 @@
 #include "linkterm/app/register_all_parts.h"
 
+#include "linkterm/commands/saved_commands_dialog.h"
 #include "linkterm/datapath/file_commands.h"
 #include "linkterm/net/net_commands.h"
 #include "linkterm/ping/ping_commands.h"
 #include "linkterm/serial/serial_commands.h"
+#include "linkterm/settings/remembered_settings.h"
 #include "linkterm/shell/shell_commands.h"
 
 namespace linkterm {
@@ -17,6 +19,9 @@ void RegisterAllParts() {
     RegisterNetworkChannel();
     RegisterFileCommands();
     RegisterPingTool();
+    RegisterSavedCommands();
+    // Last: the remembered settings are put back into the complete window.
+    RegisterRememberedSettings();
 }
 
 } // namespace linkterm

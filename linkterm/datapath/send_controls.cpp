@@ -1,6 +1,7 @@
 #include "linkterm/datapath/send_controls.h"
 
 #include "linkterm/datapath/area_text.h"
+#include "linkterm/datapath/send_framing.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/shell/controls.h"
 #include "platform/message_box.h"
@@ -74,6 +75,8 @@ void RunSends(const SendControls& c, SendRun& run, const std::function<void()>& 
 
 SendContent ReadSendContent(const SendControls& c) {
     SendContent content;
+    SendFraming framing;
+    bool newLineBox = false;
     platform::runOnUiThread([&] {
         // The send area holds bytes and gives them as they are.
         const auto* area = dynamic_cast<AreaText*>(Control(c.area));
@@ -81,8 +84,12 @@ SendContent ReadSendContent(const SendControls& c) {
             return;
         content.data =
             BuildSendData(area->bytes(), IsControlChecked(c.hexBox), ZeroMarksOf(c.area));
-        content.newLine = IsControlChecked(c.newLineBox);
+        newLineBox = IsControlChecked(c.newLineBox);
+        framing = SendFramingOf(c.area);
     });
+    content.newLine = newLineBox && framing.newLine == NewLinePlacement::CrLfBefore;
+    // The check runs over the whole send: on the sender's thread, not the window's.
+    content.tail = SendTail(framing, content.data, newLineBox);
     return content;
 }
 

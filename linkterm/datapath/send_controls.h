@@ -42,11 +42,12 @@ void StopSendRun(SenderChannel& channel, const SendControls& controls);
 void RunSends(const SendControls& controls, SendRun& run, const std::function<void()>& sendOnce);
 
 struct SendContent {
-    QByteArray data; // parsed hexadecimal, or the text with marked zero bytes restored
-    bool newLine = false;
+    QByteArray data;      // parsed hexadecimal, or the text with marked zero bytes restored
+    bool newLine = false; // CR LF before the data
+    QByteArray tail;      // the check and a line break after the text: see SendTail
 };
-// Reads the area, its "16进制" and "发送新行" boxes and its zero marks together on the
-// user-interface thread, where they change.
+// Reads the area, its "16进制" and "发送新行" boxes, its zero marks and the channel's
+// "附加校验" and "新行" choices together on the user-interface thread, where they change.
 SendContent ReadSendContent(const SendControls& controls);
 
 } // namespace linkterm

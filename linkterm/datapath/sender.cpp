@@ -27,12 +27,14 @@ namespace {
 
 // Writes size bytes in pieces of at most plan.chunk, counting what each write took; a partial
 // write goes on where it stopped, a write of 0 is tried again after the pause, a failed one ends
-// the send. Returns the bytes written.
+// the send. The last glued bytes are never cut from the piece before them. Returns the bytes
+// written.
 qsizetype writePieces(const char* bytes, qsizetype size, const WriteCall& write,
-                      const SendPlan& plan, const SendRun& run) {
+                      const SendPlan& plan, const SendRun& run, qsizetype glued = 0) {
     qsizetype done = 0;
     while (done < size && run.active()) {
-        const int piece = static_cast<int>(std::min<qsizetype>(size - done, plan.chunk));
+        const qsizetype left = size - done;
+        const int piece = static_cast<int>(left - glued > plan.chunk ? plan.chunk : left);
         const int written = write(bytes + done, piece);
         if (written < 0)
             break;
@@ -48,7 +50,7 @@ qsizetype writePieces(const char* bytes, qsizetype size, const WriteCall& write,
 } // namespace
 
 qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& write,
-                       const SendPlan& plan, const SendRun& run) {
+                       const SendPlan& plan, const SendRun& run, const QByteArray& tail) {
     if (newLine) {
         if (data.isEmpty())
             return 0;
@@ -57,7 +59,10 @@ qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& wr
         if (writePieces("\r\n", 2, write, plan, run) < 2)
             return 0;
     }
-    return writePieces(data.constData(), data.size(), write, plan, run);
+    if (tail.isEmpty() || data.isEmpty())
+        return writePieces(data.constData(), data.size(), write, plan, run);
+    const QByteArray whole = data + tail;
+    return writePieces(whole.constData(), whole.size(), write, plan, run, tail.size());
 }
 
 QByteArray BuildSendData(const QByteArray& text, bool hex, const ZeroMarkList* marks) {

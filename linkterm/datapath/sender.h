@@ -50,9 +50,11 @@ struct SendPlan {
 // min(remaining, chunk) bytes per write with a pause after each; a partial write continues where
 // it stopped, a write of 0 is tried again, a failed one ends the send. The counter rises by what
 // each write took, the line break included. Stops between pieces when the run is stopped.
-// Returns the data bytes written.
+// tail (a check, a line break after the text) joins the piece that holds the data's last bytes,
+// so that on a datagram socket it travels in the same datagram; that piece may then be longer
+// than plan.chunk. Returns the data and tail bytes written.
 qsizetype SendInPieces(const QByteArray& data, bool newLine, const WriteCall& write,
-                       const SendPlan& plan, const SendRun& run);
+                       const SendPlan& plan, const SendRun& run, const QByteArray& tail = {});
 
 // The bytes a send area's text stands for: parsed hexadecimal, or the text itself with every
 // marked 0x07 turned back into 0x00.

@@ -1,6 +1,8 @@
 #include "linkterm/net/net_commands.h"
 
 #include "linkterm/datapath/capture_seam.h"
+#include "linkterm/datapath/framing_commands.h"
+#include "linkterm/datapath/send_controls.h"
 #include "linkterm/net/net_channel.h"
 #include "linkterm/net/net_send.h"
 #include "linkterm/net/net_settings.h"
@@ -22,6 +24,7 @@ void RegisterNetworkChannel() {
     });
     RegisterCommand(kRefreshButton, [](int, int) { ListAdapters(); });
     RegisterCommand(1024, [](int, int) { OnNetSendButton(NetSendFile()); });
+    RegisterSendFramingCommands(NetSendControls().area, kNetFramingItems);
     RegisterSocketEventHandlers({QueueAcceptClient, QueueSocketClosed});
     // No new send starts, the role closes (which ends a send in progress and the receive
     // thread), then the sender's thread has ended.

@@ -76,6 +76,27 @@ void NetSendOnce(const SendRun& run) {
     reportSendFailure(failure, *socket);
 }
 
+bool SendNetBytesOnce(const QByteArray& data) {
+    if (NetSending()) {
+        WarnSend(QStringLiteral("正在发送数据，请先停止发送"));
+        return false;
+    }
+    netSender().start([content = SendContent{data, false, {}}](SendRun& run) {
+        const int protocol = GetListSelection(kProtocolList);
+        if (protocol == kTcpServer && !NetDataSocket()) {
+            WarnSend(QStringLiteral("无客户端接入，无法发送数据"));
+        } else if (!NetIsActive()) {
+            WarnSend(QStringLiteral("无网络连接，无法发送数据"));
+        } else if (const std::shared_ptr<platform::Socket> socket = NetDataSocket()) {
+            int failure = 0;
+            SendOnNetwork(*socket, protocol == kUdp, NetTargetAddress(), content, run, &failure);
+            reportSendFailure(failure, *socket);
+        }
+        run.finish();
+    });
+    return true;
+}
+
 namespace {
 
 SendPlan netPlan() {
@@ -113,7 +134,7 @@ qsizetype SendOnNetwork(platform::Socket& socket, bool datagrams,
                         const platform::Ipv4Endpoint& target, const SendContent& content,
                         const SendRun& run, int* failure) {
     return SendInPieces(content.data, content.newLine, netWrite(socket, datagrams, target, failure),
-                        netPlan(), run);
+                        netPlan(), run, content.tail);
 }
 
 qint64 SendFileOnNetwork(platform::Socket& socket, bool datagrams,

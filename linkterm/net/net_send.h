@@ -28,6 +28,9 @@ void NetSender(SendFileSlot* job, SendRun& run);
 // "无网络连接，无法发送数据", and "发送数据失败！" with the system's reason when a send is refused
 // for good.
 void NetSendOnce(const SendRun& run);
+// Sends data once on a run of the network sender, as "发送" does (a saved command), with the
+// same messages; refused while a send runs. False when refused.
+bool SendNetBytesOnce(const QByteArray& data);
 // Sends the content on socket (TCP) or to target (UDP): the new line first (for UDP a datagram
 // of its own), then pieces of 128 bytes; a piece that the system cannot take now is tried
 // again after the 1 ms pause. Returns the data bytes sent; a send the system refuses for good

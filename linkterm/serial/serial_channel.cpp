@@ -5,6 +5,7 @@
 #include "linkterm/datapath/receive_loop.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/serial/serial_device.h"
+#include "linkterm/serial/serial_line_control.h"
 #include "linkterm/shell/controls.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -198,6 +199,7 @@ void OpenSerialPort(CaptureSlot&) {
         std::lock_guard lock(s.mutex);
         s.link = opened.link;
     }
+    SerialLineOpened(*opened.link);
     s.open.store(true);
     for (int id : kLockedWhileOpen)
         EnableControl(id, false);

@@ -4,11 +4,13 @@
 // except the receive loop itself.
 
 #include "linkterm/serial/serial_settings.h"
+#include "platform/serial_port.h"
 
 #include <QByteArray>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace linkterm {
 
@@ -33,6 +35,14 @@ public:
     // Closes the device at once: a write that waits on another thread gives up, later calls
     // fail. The original line settings are restored.
     virtual void close() = 0;
+
+    // Line control ("串口线路"): the output lines, a break of ms (returns when it is over), and
+    // the input modem lines (nullopt: the device cannot report them). A link without lines
+    // refuses the calls and reports nothing.
+    virtual bool setRts(bool) { return false; }
+    virtual bool setDtr(bool) { return false; }
+    virtual bool sendBreak(int) { return false; }
+    virtual std::optional<platform::SerialModemLines> modemLines() { return std::nullopt; }
 };
 
 // SerialPortOpen: true from a successful open until the close.

@@ -2,7 +2,10 @@
 
 #include "linkterm/datapath/area_commands.h"
 #include "linkterm/datapath/capture_seam.h"
+#include "linkterm/datapath/framing_commands.h"
+#include "linkterm/datapath/send_controls.h"
 #include "linkterm/serial/serial_channel.h"
+#include "linkterm/serial/serial_line_control.h"
 #include "linkterm/serial/serial_send.h"
 #include "linkterm/shell/dispatch.h"
 
@@ -14,6 +17,8 @@ void RegisterSerialChannel() {
     RegisterCommand(1009, [](int, int) { ToggleSerialPort(SerialCaptureFile()); });
     RegisterCommand(1023, [](int, int) { OnSerialSendButton(SerialSendFile()); });
     RegisterReceiveAreaCommands();
+    RegisterSendFramingCommands(SerialSendControls().area, kSerialFramingItems);
+    RegisterSerialLineCommands();
     // No new send starts, the port closes (which wakes a send that waits in a write), then the
     // sender's thread has ended.
     RegisterCloseStep([] {

@@ -27,6 +27,10 @@ public:
         return count > 0 ? static_cast<int>(port.write(data, static_cast<std::size_t>(count))) : 0;
     }
     void close() override { port.close(); }
+    bool setRts(bool on) override { return port.setRts(on); }
+    bool setDtr(bool on) override { return port.setDtr(on); }
+    bool sendBreak(int ms) override { return port.sendBreak(ms); }
+    std::optional<platform::SerialModemLines> modemLines() override { return port.modemLines(); }
 };
 
 platform::SerialParity parityOf(SerialParity p) {

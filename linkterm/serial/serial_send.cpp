@@ -61,7 +61,10 @@ void SerialSender(SendFileSlot* job, SendRun& run) {
 }
 
 void SerialSendOnce(const SendRun& run) {
-    const SendContent content = ReadSendContent(SerialSendControls());
+    SerialSendContent(ReadSendContent(SerialSendControls()), run);
+}
+
+void SerialSendContent(const SendContent& content, const SendRun& run) {
     const std::shared_ptr<SerialLink> link = OpenSerialLink();
     if (!SerialPortIsOpen() || !link) {
         WarnSend(QStringLiteral("未连接串口，无法发送数据"));
@@ -81,7 +84,23 @@ void SerialSendOnce(const SendRun& run) {
     SendInPieces(
         content.data, content.newLine,
         [&](const char* d, int n) { return SerialPortIsOpen() ? link->write(d, n) : -1; }, plan,
-        run);
+        run, content.tail);
+}
+
+bool SendSerialBytesOnce(const QByteArray& data) {
+    if (!SerialPortIsOpen()) {
+        WarnSend(QStringLiteral("串口未打开，无法发送数据"));
+        return false;
+    }
+    if (SerialSending()) {
+        WarnSend(QStringLiteral("正在发送数据，请先停止发送"));
+        return false;
+    }
+    serialSender().start([content = SendContent{data, false, {}}](SendRun& run) {
+        SerialSendContent(content, run);
+        run.finish();
+    });
+    return true;
 }
 
 void SerialSendFileOnce(SendFileSlot& slot, const SendRun& run) {

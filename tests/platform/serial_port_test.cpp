@@ -172,6 +172,18 @@ TEST(SerialPortSettings, ModemLinesOnADeviceWithoutThemCountAsSet) {
     EXPECT_TRUE(port.setRts(true));
     EXPECT_TRUE(port.setDtr(false));
     EXPECT_TRUE(port.setRts(false));
+    // Nor can it send a break, nor report its input lines: unknown, not an error.
+    EXPECT_TRUE(port.sendBreak(5));
+    EXPECT_EQ(port.modemLines(), std::nullopt);
+    EXPECT_EQ(port.errorState().lastErrno, 0);
+    // The line still carries data after the break.
+    EXPECT_EQ(port.write("ok", 2), 2);
+    EXPECT_EQ(pty.read(2, 2000), "ok");
+
+    SerialPort closed;
+    EXPECT_FALSE(closed.sendBreak(5));
+    EXPECT_EQ(closed.errorState().lastErrno, EBADF);
+    EXPECT_EQ(closed.modemLines(), std::nullopt);
 }
 
 TEST(SerialPortIo, BytesTravelBothWaysAndAreCountedWhileWaiting) {

@@ -147,7 +147,7 @@ TEST_F(SocatTest, TenMegabytesOutArriveByteForByte) {
     std::atomic<bool> done{false};
     qsizetype sent = 0;
     std::thread sender([&] {
-        sent = SendOnNetwork(*NetDataSocket(), false, {}, {data, false}, run);
+        sent = SendOnNetwork(*NetDataSocket(), false, {}, {data, false, {}}, run);
         done.store(true);
     });
     const bool finished = waitFor([&] { return done.load(); }, 400000);
