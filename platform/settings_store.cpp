@@ -63,6 +63,21 @@ std::optional<QByteArray> settingsText(const QString& file) {
     warnOnce(file, describeSmallFileRead(read) + QStringLiteral(": not used, defaults apply"));
     return std::nullopt;
 }
+
+// Text that the INI reader refuses (a section not closed, ...).
+bool iniReaderRefuses(const QByteArray& text) {
+    const IniCopy copy(text);
+    if (!copy.ok())
+        return true;
+    QSettings s(copy.path(), QSettings::IniFormat);
+    return s.status() != QSettings::NoError;
+}
+
+// A settings file is text: a zero byte or bytes that are not UTF-8 mean it was damaged (cut off
+// by a full disk, overwritten), even where the reader would skip over them.
+bool isDamagedText(const QByteArray& text) {
+    return text.contains('\0') || !QByteArrayView(text).isValidUtf8() || iniReaderRefuses(text);
+}
 } // namespace
 
 QString settingsFolder() {
@@ -87,7 +102,8 @@ bool saveSettings(const QString& app, const std::vector<SettingValue>& values) {
     const auto text = settingsText(file);
     if (!text)
         return false;
-    const IniCopy copy(*text);
+    // A file the reader refuses holds nothing it could keep: what is saved now takes its place.
+    const IniCopy copy(iniReaderRefuses(*text) ? QByteArray() : *text);
     if (!copy.ok()) {
         warnOnce(file, QStringLiteral("no room for a working copy: setting not saved"));
         return false;
@@ -130,16 +146,7 @@ SettingsFileState settingsFileState(const QString& app) {
         return SettingsFileState::Missing;
     if (!read.ok())
         return SettingsFileState::Damaged;
-    // A settings file is text: a zero byte or bytes that are not UTF-8 mean it was damaged
-    // (cut off by a full disk, overwritten), even where the reader would skip over them.
-    if (read.bytes.contains('\0') || !QByteArrayView(read.bytes).isValidUtf8())
-        return SettingsFileState::Damaged;
-    const IniCopy copy(read.bytes);
-    if (!copy.ok())
-        return SettingsFileState::Damaged;
-    QSettings s(copy.path(), QSettings::IniFormat);
-    return s.status() == QSettings::NoError ? SettingsFileState::Readable
-                                            : SettingsFileState::Damaged;
+    return isDamagedText(read.bytes) ? SettingsFileState::Damaged : SettingsFileState::Readable;
 }
 
 } // namespace platform
