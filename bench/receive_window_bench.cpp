@@ -15,11 +15,11 @@
 // bench_receive_window [--repeat N] [--gtkterm PROGRAM --shim LIBRARY]
 
 #include "bench/terminal_on_pty.h"
+#include "linkterm/areas/byte_area.h"
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/byte_area.h"
-#include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/hex_text.h"
-#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/text_encoding.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"

@@ -1,6 +1,6 @@
 #include "linkterm/net/net_send.h"
 
-#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/channels/byte_counter.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/net/net_channel.h"

@@ -1,6 +1,6 @@
 #include "linkterm/serial/serial_commands.h"
 
-#include "linkterm/datapath/area_commands.h"
+#include "linkterm/channels/area_commands.h"
 #include "linkterm/datapath/capture_seam.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_send.h"

@@ -1,7 +1,7 @@
 #include "linkterm/serial/serial_send.h"
 
-#include "linkterm/datapath/byte_counter.h"
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/send_controls.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/serial/serial_channel.h"

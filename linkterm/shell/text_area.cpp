@@ -1,7 +1,7 @@
 #include "linkterm/shell/text_area.h"
 
-#include "linkterm/datapath/byte_area.h"
-#include "linkterm/datapath/send_byte_area.h"
+#include "linkterm/areas/byte_area.h"
+#include "linkterm/areas/send_byte_area.h"
 #include "linkterm/datapath/zero_marks.h"
 
 namespace linkterm {

@@ -2,8 +2,8 @@
 
 #include "serial_fixture.h"
 
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/hex_text.h"
-#include "linkterm/datapath/receive_delivery.h"
 
 #include <QAccessible>
 #include <QAction>

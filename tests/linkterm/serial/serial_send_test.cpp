@@ -2,7 +2,7 @@
 
 #include "serial_fixture.h"
 
-#include "linkterm/datapath/send_byte_area.h"
+#include "linkterm/areas/send_byte_area.h"
 
 #include <QAction>
 #include <QInputMethodEvent>

@@ -1,4 +1,4 @@
-#include "linkterm/datapath/byte_area.h"
+#include "linkterm/areas/byte_area.h"
 
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/datapath/receive_display.h"

@@ -1,7 +1,7 @@
-#include "linkterm/datapath/file_commands.h"
+#include "linkterm/channels/file_commands.h"
 
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/capture_file.h"
-#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"

@@ -1,8 +1,8 @@
-#include "linkterm/datapath/receive_delivery.h"
+#include "linkterm/channels/receive_delivery.h"
 
+#include "linkterm/channels/byte_counter.h"
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/area_trim.h"
-#include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/capture_seam.h"
 #include "linkterm/datapath/receive_display.h"
 #include "linkterm/shell/controls.h"
