@@ -6,7 +6,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -33,6 +35,23 @@ ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
     rowHeight_ = cell.height;
     frameTimer_.setSingleShot(true);
     connect(&frameTimer_, &QTimer::timeout, this, &ByteArea::showFrame);
+    settleTimer_.setSingleShot(true);
+    connect(&settleTimer_, &QTimer::timeout, this, &ByteArea::settleTail);
+}
+
+void ByteArea::setZeroMarks(const ZeroMarkList* marks) {
+    lines_.setZeroMarks(marks);
+    ++revision_;
+    viewport()->update();
+}
+
+void ByteArea::settleTail() {
+    settleTimer_.stop();
+    if (!lines_.settleTail())
+        return;
+    ++revision_;
+    viewStale_ = true;
+    scheduleFrame();
 }
 
 QString ByteArea::droppedNote() {
@@ -71,6 +90,11 @@ void ByteArea::append(const QByteArray& bytes) {
     if (room <= 0 || bytes.isEmpty())
         return;
     lines_.append(bytes.size() <= room ? bytes : bytes.left(room));
+    // Every append restarts the wait: the tail settles only once the data has paused.
+    if (lines_.hasPendingTail())
+        settleTimer_.start(kSettleMs);
+    else
+        settleTimer_.stop();
     ++revision_;
     viewStale_ = true;
     scheduleFrame();
@@ -125,7 +149,7 @@ void ByteArea::syncView() {
 }
 
 void ByteArea::dropFront(qsizetype count) {
-    lines_.dropFront(count);
+    count = lines_.dropFront(count);
     ++revision_;
     anchor_ = std::max<qsizetype>(0, anchor_ - count);
     cursor_ = std::max<qsizetype>(0, cursor_ - count);
@@ -187,7 +211,7 @@ void ByteArea::resizeEvent(QResizeEvent* event) {
 
 QString ByteArea::rowText(const ByteLines::Row& row) const {
     QString text;
-    AppendShownText(text, lines_.bytes(), row.begin, row.end, nullptr, lines_.encoding());
+    lines_.appendShown(text, row.begin, row.end, nullptr, row.column);
     return text;
 }
 
@@ -197,15 +221,17 @@ qsizetype ByteArea::offsetAt(QPoint point) {
         verticalScrollBar()->value() - noteRows() + std::max(0, point.y() - kMargin) / rowHeight_;
     if (row < 0)
         return 0; // on the note
+    return offsetAtRowCell(row, std::max(0, point.x() - kMargin + cellWidth_ / 2) / cellWidth_);
+}
+
+qsizetype ByteArea::offsetAtRowCell(qsizetype row, int wanted) {
     const auto rows = lines_.rows(row, 1, columns());
     if (rows.empty())
         return lines_.size();
-    const int wanted = std::max(0, point.x() - kMargin + cellWidth_ / 2) / cellWidth_;
-    const QByteArray& d = lines_.bytes();
     int cell = 0;
     Glyph g;
     qsizetype pos = rows[0].begin;
-    while (pos < rows[0].end && decodeGlyph(d.constData(), d.size(), pos, g, lines_.encoding())) {
+    while (pos < rows[0].end && lines_.glyphAt(pos, g, rows[0].column + cell)) {
         if (cell + g.cells > wanted && g.cells > 0)
             break;
         cell += g.cells;
@@ -216,7 +242,9 @@ qsizetype ByteArea::offsetAt(QPoint point) {
 
 void ByteArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        anchor_ = cursor_ = offsetAt(event->position().toPoint());
+        cursor_ = offsetAt(event->position().toPoint());
+        if (!(event->modifiers() & Qt::ShiftModifier))
+            anchor_ = cursor_; // Shift+click extends the selection from its anchor
         viewport()->update();
     }
     QAbstractScrollArea::mousePressEvent(event);
@@ -228,6 +256,120 @@ void ByteArea::mouseMoveEvent(QMouseEvent* event) {
         viewport()->update();
     }
     QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ByteArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    // A word: the run of bytes around the point that are neither blanks nor control bytes
+    // (bytes of multi-byte characters are never either, so characters stay whole).
+    const QByteArray& d = lines_.bytes();
+    const qsizetype at = offsetAt(event->position().toPoint());
+    auto inWord = [&d](qsizetype i) {
+        const auto b = static_cast<unsigned char>(d[i]);
+        return b > 0x20 && b != 0x7F;
+    };
+    qsizetype from = at, to = at;
+    while (from > 0 && inWord(from - 1))
+        --from;
+    while (to < lines_.size() && inWord(to))
+        ++to;
+    setSelection(from, to);
+}
+
+void ByteArea::selectAll() {
+    setSelection(0, lines_.size());
+}
+
+QString ByteArea::copyText(qsizetype start, qsizetype end) const {
+    const QByteArray& d = lines_.bytes();
+    start = std::clamp<qsizetype>(start, 0, d.size());
+    end = std::clamp<qsizetype>(end, start, d.size());
+    QString out;
+    qsizetype from = start;
+    if (const ZeroMarkList* marks = lines_.zeroMarks()) {
+        const auto& positions = marks->positions();
+        for (auto it = std::lower_bound(positions.begin(), positions.end(),
+                                        static_cast<std::uint32_t>(start));
+             it != positions.end() && static_cast<qsizetype>(*it) < end; ++it) {
+            const auto p = static_cast<qsizetype>(*it);
+            if (d[p] != '\x07')
+                continue;
+            out += decodeText(d.mid(from, p - from), lines_.encoding());
+            out += QChar(0); // a received zero, as the send areas take it back
+            from = p + 1;
+        }
+    }
+    out += decodeText(d.mid(from, end - from), lines_.encoding());
+    return out;
+}
+
+void ByteArea::copySelection() const {
+    if (selectionEnd() > selectionStart())
+        QApplication::clipboard()->setText(copyText(selectionStart(), selectionEnd()));
+}
+
+void ByteArea::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("复制(&C)"), this, [this] { copySelection(); })
+        ->setEnabled(selectionEnd() > selectionStart());
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("全选(&A)"), this, &ByteArea::selectAll)
+        ->setEnabled(lines_.size() > 0);
+    menu.exec(event->globalPos());
+}
+
+qsizetype ByteArea::nextGlyphStart(qsizetype offset) const {
+    Glyph g;
+    if (offset >= lines_.size() || !lines_.glyphAt(offset, g, 0))
+        return lines_.size();
+    return offset + g.bytes;
+}
+
+qsizetype ByteArea::previousGlyphStart(qsizetype offset) const {
+    for (qsizetype p = offset - 1; p >= std::max<qsizetype>(0, offset - 4); --p)
+        if (lines_.glyphStartAtOrAfter(p) == p)
+            return p;
+    return std::max<qsizetype>(0, offset - 1);
+}
+
+bool ByteArea::moveCursorByKey(QKeyEvent* event) {
+    syncView();
+    const int cols = columns();
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const ByteLines::Place place = lines_.placeOf(cursor_, cols);
+    qsizetype to = cursor_;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        to = previousGlyphStart(cursor_);
+        break;
+    case Qt::Key_Right:
+        to = nextGlyphStart(cursor_);
+        break;
+    case Qt::Key_Up:
+        to = place.row > 0 ? offsetAtRowCell(place.row - 1, place.cell) : 0;
+        break;
+    case Qt::Key_Down:
+        to = place.row + 1 < lines_.rowCount(cols) ? offsetAtRowCell(place.row + 1, place.cell)
+                                                   : lines_.size();
+        break;
+    case Qt::Key_Home:
+        to = ctrl ? 0 : offsetAtRowCell(place.row, 0);
+        break;
+    case Qt::Key_End: {
+        const auto rows = lines_.rows(place.row, 1, cols);
+        to = ctrl || rows.empty() ? lines_.size() : rows[0].end;
+        break;
+    }
+    default:
+        return false;
+    }
+    cursor_ = std::clamp<qsizetype>(to, 0, lines_.size());
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        anchor_ = cursor_;
+    scrollTo(cursor_);
+    viewport()->update();
+    return true;
 }
 
 QStringList ByteArea::visibleRows() {
@@ -272,7 +414,7 @@ void ByteArea::paintEvent(QPaintEvent*) {
         };
         Glyph g;
         for (qsizetype pos = row.begin; pos < row.end;) {
-            if (!decodeGlyph(d.constData(), d.size(), pos, g, lines_.encoding()))
+            if (!lines_.glyphAt(pos, g, row.column + static_cast<std::uint64_t>(cell)))
                 break;
             const auto first = static_cast<unsigned char>(d[pos]);
             pos += g.bytes;
@@ -288,6 +430,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
                 if (run.isEmpty())
                     runCell = cell;
                 run.append(QChar(static_cast<char16_t>(g.codePoint)));
+            } else if (g.kind == Glyph::Kind::Tab) {
+                flush(); // blank cells up to the next stop
             } else if (isMarkGlyph(g)) {
                 // A mark stands out from text that happens to read the same: its own colours.
                 flush();
@@ -301,6 +445,11 @@ void ByteArea::paintEvent(QPaintEvent*) {
         }
         flush();
         y += rowHeight_;
+    }
+    if (hasFocus()) { // where the keyboard moves and selects from
+        const QRect caret = rectAt(cursor_);
+        if (!caret.isEmpty())
+            painter.fillRect(caret.x(), caret.y(), 1, caret.height(), textColor);
     }
 }
 
@@ -336,18 +485,17 @@ void ByteArea::keyPressEvent(QKeyEvent* event) {
     // The area is read-only: Ctrl+A selects everything, Ctrl+C copies the selection (all of
     // the text when nothing is selected).
     if (event->matches(QKeySequence::SelectAll)) {
-        anchor_ = 0;
-        cursor_ = lines_.size();
-        viewport()->update();
+        selectAll();
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
         const qsizetype start = selectionStart(), end = selectionEnd();
-        const QByteArray bytes =
-            end > start ? lines_.bytes().mid(start, end - start) : lines_.bytes();
-        QApplication::clipboard()->setText(decodeText(bytes, lines_.encoding()));
+        QApplication::clipboard()->setText(end > start ? copyText(start, end)
+                                                       : copyText(0, lines_.size()));
         return;
     }
+    if (moveCursorByKey(event))
+        return;
     QAbstractScrollArea::keyPressEvent(event);
 }
 

@@ -34,6 +34,19 @@ public:
     void dropFront(qsizetype count) override;
     bool droppedOlder() const override { return droppedOlder_; }
     void setDroppedOlder(bool dropped) override;
+    TextEncoding textEncoding() const override { return lines_.encoding(); }
+    qsizetype characterStartAtOrAfter(qsizetype offset) const override {
+        return lines_.glyphStartAtOrAfter(offset);
+    }
+
+    // The area's zero-mark list: a 0x07 at a marked position stands for a received zero and
+    // shows, reads and copies as one (^@, U+0000 on the clipboard).
+    void setZeroMarks(const ZeroMarkList* marks);
+    // Bytes at the end that could begin a character wait for their continuation only while
+    // more data may come: after kSettleMs without data they show as they stand.
+    static constexpr int kSettleMs = 20;
+    void settleTail();
+    bool hasPendingTail() const { return lines_.hasPendingTail(); }
 
     QString plainText() const { return decodeText(lines_.bytes(), lines_.encoding()); }
     void setPlainText(const QString& text);
@@ -48,13 +61,18 @@ public:
     static QString droppedNote();
     int columns() const;
 
-    // The selected bytes [start, end), chosen with the mouse or Ctrl+A; Ctrl+C copies them (the
-    // whole text when nothing is selected).
+    // The selected bytes [start, end), chosen with the mouse (drag, Shift+click, double-click
+    // for a word), the keyboard (Shift with the arrows, Home, End) or Ctrl+A; Ctrl+C and the
+    // context menu's 复制 copy them (Ctrl+C: the whole text when nothing is selected).
     qsizetype selectionStart() const { return std::min(anchor_, cursor_); }
     qsizetype selectionEnd() const { return std::max(anchor_, cursor_); }
     // The byte offset under a point of the view.
     qsizetype offsetAt(QPoint point);
     void setSelection(qsizetype anchor, qsizetype cursor);
+    void selectAll();
+    // The text of [start, end) for the clipboard: marked zeros as U+0000.
+    QString copyText(qsizetype start, qsizetype end) const;
+    void copySelection() const;
     qsizetype cursorOffset() const { return cursor_; }
     // Where the glyph at offset stands in the view (empty when it is not in view).
     QRect rectAt(qsizetype offset);
@@ -70,6 +88,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -86,6 +106,12 @@ private:
     // The text rows on screen from the view's first row, and whether the note is among them.
     std::vector<ByteLines::Row> rowsInView(qsizetype count, bool& noteInView);
     QString rowText(const ByteLines::Row& row) const;
+    // The offset of the cell of a display row (the glyph that holds it, or the row's end).
+    qsizetype offsetAtRowCell(qsizetype row, int cell);
+    // Keyboard moves of the cursor; with Shift the anchor stays.
+    bool moveCursorByKey(QKeyEvent* event);
+    qsizetype nextGlyphStart(qsizetype offset) const;
+    qsizetype previousGlyphStart(qsizetype offset) const;
 
     ByteLines lines_;
     qsizetype limit_ = kPlainTextLimit;
@@ -98,6 +124,7 @@ private:
     int rowHeight_ = 16;
     bool viewStale_ = false;
     QTimer frameTimer_;
+    QTimer settleTimer_;
     QElapsedTimer sinceFrame_;
     QHash<quint32, QPixmap> markPictures_; // marks drawn once, then copied
 };

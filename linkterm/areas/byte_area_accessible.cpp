@@ -104,7 +104,7 @@ private:
             }
             const QByteArray& bytes = a->lines().bytes();
             cache_.text.reserve(cache_.text.size() + bytes.size());
-            AppendShownText(cache_.text, bytes, 0, bytes.size(), &cache_.byteAt, a->encoding());
+            a->lines().appendShown(cache_.text, 0, bytes.size(), &cache_.byteAt);
         }
         return cache_;
     }

@@ -107,7 +107,7 @@ DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish) {
         }
         if (!shows)
             continue; // stopped display (or no area): counted and dropped
-        const qsizetype from = skipped ? FirstLineStart(piece) : 0;
+        const qsizetype from = skipped ? FirstLineStart(piece, area->textEncoding()) : 0;
         ShowReceivedIn(*area, *marks, hex, piece.constData() + from, piece.size() - from);
     }
     ShowCounter(channel.receivedCounter());

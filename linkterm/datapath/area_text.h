@@ -4,6 +4,9 @@
 // appends by letting the oldest whole lines go (dropFront), as a terminal's scroll-back does,
 // and the area then shows at its top that older data was dropped.
 
+#include "linkterm/datapath/byte_lines.h"
+#include "linkterm/datapath/text_encoding.h"
+
 #include <QByteArray>
 
 namespace linkterm {
@@ -31,6 +34,12 @@ public:
         clear();
         append(rest);
         setDroppedOlder(true);
+    }
+    // The encoding the area reads its bytes in.
+    virtual TextEncoding textEncoding() const { return TextEncoding::Utf8; }
+    // The first character start at or after offset, where a trim may cut.
+    virtual qsizetype characterStartAtOrAfter(qsizetype offset) const {
+        return GlyphStartAtOrAfter(bytes(), 0, offset, textEncoding());
     }
     // Whether older data was dropped since the area was last emptied (clear() forgets it).
     virtual bool droppedOlder() const { return false; }

@@ -2,10 +2,13 @@
 
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/datapath/receive_display.h"
+#include "linkterm/datapath/text_encoding.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -148,6 +151,126 @@ TEST_F(ByteAreaTest, AssistiveTechnologiesReadTheTextAsShownAndItsSelection) {
     const QString full = text->text(0, text->characterCount());
     EXPECT_TRUE(full.startsWith(ByteArea::droppedNote() + "\nline ")) << full.toStdString();
     EXPECT_TRUE(full.endsWith("line 19\n"));
+}
+
+TEST_F(ByteAreaTest, AReceivedZeroIsNoBellAndATabIsATabInViewTextAndCopy) {
+    ZeroMarkList marks;
+    area.setZeroMarks(&marks);
+    const QByteArray received("A\x00"
+                              "B\x07\tC",
+                              6);
+    ShowReceivedIn(area, marks, false, received.constData(), received.size());
+    const QString shown = QStringLiteral("A^@B^G\tC");
+    EXPECT_EQ(area.visibleRows().value(0), shown);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), shown);
+    // Cells: A 0, ^@ 1-2, B 3, ^G 4-5, the tab up to the stop at 8, C 8.
+    const int cell = QFontMetrics(area.font()).horizontalAdvance(QLatin1Char('0'));
+    EXPECT_EQ(area.rectAt(5).x() - area.rectAt(0).x(), 8 * cell);
+    QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&area, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringView(u"A\0B\x07\tC", 6).toString());
+    EXPECT_EQ(area.bytes(), QByteArray("A\x07"
+                                       "B\x07\tC"));
+}
+
+TEST_F(ByteAreaTest, TheLastByteOfAnAnswerShowsOnceTheDataPauses) {
+    ZeroMarkList marks;
+    const QByteArray answer("\x01\x03\x02\x00\x1E\x38\xE4", 7);
+    ShowReceivedIn(area, marks, false, answer.constData(), answer.size());
+    EXPECT_EQ(area.visibleRows().value(0), "^A^C^B^G^^8"); // E4 may still begin a character
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !area.hasPendingTail(); }));
+    EXPECT_EQ(area.visibleRows().value(0), "^A^C^B^G^^8E4");
+    EXPECT_EQ(area.length(), 7);
+}
+
+// The flood: Chinese in GB18030 without a line feed, past the area's limit, with the
+// characters at odd and at even offsets. Whatever the trims let go, the area keeps whole
+// characters: what it holds decodes to the phrase's characters only, and shows as it decodes.
+TEST_F(ByteAreaTest, AGb18030FloodPastTheLimitKeepsWholeCharacters) {
+    const QString phrase = QString::fromUtf8("温度传感器数据");
+    const QByteArray unit = encodeText(phrase, TextEncoding::Gb18030);
+    ASSERT_EQ(unit.size(), 14);
+    for (const QByteArray& lead : {QByteArray(), QByteArray("A")}) {
+        SCOPED_TRACE(lead.size());
+        ByteArea gb;
+        gb.setEncoding(TextEncoding::Gb18030);
+        gb.resize(400, 200);
+        ZeroMarkList marks;
+        QByteArray flood = lead;
+        while (flood.size() < 1'200'000)
+            flood.append(unit);
+        for (qsizetype at = 0; at < flood.size(); at += 4095) {
+            const qsizetype n = std::min<qsizetype>(4095, flood.size() - at);
+            ShowReceivedIn(gb, marks, false, flood.constData() + at, n);
+        }
+        ASSERT_TRUE(gb.droppedOlder());
+        ASSERT_TRUE(flood.endsWith(gb.bytes()));
+        const QString decoded = decodeText(gb.bytes(), TextEncoding::Gb18030);
+        for (const QChar c : decoded)
+            ASSERT_TRUE(phrase.contains(c)) << int(c.unicode());
+        QString shown;
+        gb.lines().appendShown(shown, 0, gb.length());
+        EXPECT_EQ(shown, decoded);
+        EXPECT_TRUE(gb.visibleRows().last().endsWith(QString::fromUtf8("数据")));
+    }
+}
+
+TEST_F(ByteAreaTest, TheKeyboardAndTheMouseSelectAsAReadOnlyEditDoes) {
+    area.append("hello world\r\nsecond line");
+    const QFontMetrics fm(area.font());
+    const int cell = fm.horizontalAdvance(QLatin1Char('0'));
+    auto at = [&](int column, int row) {
+        return QPoint(3 + column * cell + 1, 3 + row * fm.height() + fm.height() / 2);
+    };
+    area.setFocus();
+    QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, at(0, 0));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&area, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(std::pair(area.selectionStart(), area.selectionEnd()),
+              std::pair(qsizetype(0), qsizetype(5)));
+    QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier); // to "secon|d line"
+    EXPECT_EQ(area.selectionEnd(), 18);
+    QTest::keyClick(&area, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(area.selectionEnd(), area.length());
+    QTest::keyClick(&area, Qt::Key_Home); // without Shift the selection goes
+    EXPECT_EQ(area.selectionStart(), area.selectionEnd());
+    EXPECT_EQ(area.cursorOffset(), 13);
+    QTest::mouseClick(area.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(3, 0));
+    EXPECT_EQ(std::pair(area.selectionStart(), area.selectionEnd()),
+              std::pair(qsizetype(3), qsizetype(13)));
+    QTest::mouseDClick(area.viewport(), Qt::LeftButton, {}, at(8, 0));
+    EXPECT_EQ(std::pair(area.selectionStart(), area.selectionEnd()),
+              std::pair(qsizetype(6), qsizetype(11)));
+
+    // The context menu: 复制 copies the selection, 全选 selects everything.
+    auto chooseFromMenu = [&](const QString& item) {
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    items << action->text();
+            for (QAction* action : menu->actions())
+                if (action->text() == item)
+                    menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(1, 1),
+                                area.viewport()->mapToGlobal(at(1, 1)));
+        QApplication::sendEvent(area.viewport(), &event);
+        return items;
+    };
+    QApplication::clipboard()->clear();
+    EXPECT_EQ(chooseFromMenu(QStringLiteral("复制(&C)")),
+              (QStringList{QStringLiteral("复制(&C)"), QStringLiteral("全选(&A)")}));
+    EXPECT_EQ(QApplication::clipboard()->text(), "world");
+    chooseFromMenu(QStringLiteral("全选(&A)"));
+    EXPECT_EQ(std::pair(area.selectionStart(), area.selectionEnd()),
+              std::pair(qsizetype(0), area.length()));
 }
 
 // Counts the paints of a widget.
