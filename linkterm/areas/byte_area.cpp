@@ -2,6 +2,7 @@
 
 #include "linkterm/areas/area_view.h"
 #include "linkterm/areas/byte_area_accessible.h"
+#include "linkterm/areas/glyph_pictures.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -393,6 +394,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
     const QByteArray& d = lines_.bytes();
     bool note = false;
     const auto rows = rowsInView(visibleRowCount() + 1, note);
+    GlyphPictures& pictures = GlyphPictures::instance();
+    bool picturesMissing = false;
     int y = kMargin + fm.ascent();
     if (note) {
         painter.setPen(palette().color(QPalette::PlaceholderText));
@@ -436,16 +439,27 @@ void ByteArea::paintEvent(QPaintEvent*) {
                 // A mark stands out from text that happens to read the same: its own colours.
                 flush();
                 painter.drawPixmap(x, y - fm.ascent(), markPicture(g, first, selected));
-            } else {
+            } else if (pictures.drawsDirectly(g.codePoint)) {
                 flush();
                 painter.setPen(textColor);
                 painter.drawText(x, y, QString::fromUcs4(&g.codePoint, 1));
+            } else {
+                flush();
+                const QSize size(g.cells * cellWidth_, fm.height());
+                const QImage picture = pictures.picture(g.codePoint, font(), textColor, size,
+                                                        devicePixelRatioF(), fm.ascent());
+                if (picture.isNull())
+                    picturesMissing = true;
+                else
+                    painter.drawImage(x, y - fm.ascent(), picture);
             }
             cell += g.cells;
         }
         flush();
         y += rowHeight_;
     }
+    if (picturesMissing) // the characters whose pictures are being drawn follow in a frame
+        scheduleFrame();
     if (hasFocus()) { // where the keyboard moves and selects from
         const QRect caret = rectAt(cursor_);
         if (!caret.isEmpty())

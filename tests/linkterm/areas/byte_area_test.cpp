@@ -1,4 +1,5 @@
 #include "linkterm/areas/byte_area.h"
+#include "linkterm/areas/glyph_pictures.h"
 
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/datapath/receive_display.h"
@@ -271,6 +272,25 @@ TEST_F(ByteAreaTest, TheKeyboardAndTheMouseSelectAsAReadOnlyEditDoes) {
     chooseFromMenu(QStringLiteral("全选(&A)"));
     EXPECT_EQ(std::pair(area.selectionStart(), area.selectionEnd()),
               std::pair(qsizetype(0), area.length()));
+}
+
+// A character beyond ASCII is drawn on the pictures' own thread first; the view gets nothing
+// until then (it asks for another frame) and the drawn picture afterwards.
+TEST(GlyphPictures, AreDrawnAwayFromTheWindowThreadAndThenServed) {
+    GlyphPictures& pictures = GlyphPictures::instance();
+    const QFont font;
+    const QColor colour(1, 2, 3); // no other test draws in it, so nothing is drawn yet
+    const QSize size(20, 24);
+    EXPECT_TRUE(pictures.picture(U'\u00E9', font, colour, size, 1.0, 18).isNull());
+    pictures.waitForPending();
+    const QImage picture = pictures.picture(U'\u00E9', font, colour, size, 1.0, 18);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), size);
+    bool inked = false;
+    for (int y = 0; y < picture.height() && !inked; ++y)
+        for (int x = 0; x < picture.width() && !inked; ++x)
+            inked = qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_TRUE(inked);
 }
 
 // Counts the paints of a widget.
