@@ -38,6 +38,34 @@ ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
     connect(&frameTimer_, &QTimer::timeout, this, &ByteArea::showFrame);
     settleTimer_.setSingleShot(true);
     connect(&settleTimer_, &QTimer::timeout, this, &ByteArea::settleTail);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (newDataBelow_ && atEnd()) {
+            newDataBelow_ = false; // back at the bottom: the view follows again
+            viewport()->update();
+        }
+    });
+}
+
+QString ByteArea::newDataNote() {
+    return QStringLiteral("▼ 有新数据");
+}
+
+void ByteArea::setKeepPlaceWhenScrolledUp(bool keep) {
+    keepPlace_ = keep;
+    if (!keep) {
+        newDataBelow_ = false;
+        updateScrollRange(true);
+    }
+}
+
+bool ByteArea::atEnd() const {
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
+qsizetype ByteArea::topOffset() {
+    const qsizetype row = verticalScrollBar()->value() - noteRows();
+    const auto rows = lines_.rows(std::max<qsizetype>(0, row), 1, columns());
+    return row < 0 || rows.empty() ? 0 : rows[0].begin;
 }
 
 void ByteArea::setZeroMarks(const ZeroMarkList* marks) {
@@ -65,6 +93,8 @@ void ByteArea::clear() {
     droppedOlder_ = false;
     anchor_ = cursor_ = 0;
     viewStale_ = false;
+    newDataBelow_ = false;
+    keptTop_ = -1;
     updateScrollRange(true);
 }
 
@@ -146,11 +176,27 @@ void ByteArea::syncView() {
     if (!viewStale_)
         return;
     viewStale_ = false;
-    updateScrollRange(true); // the end of what arrived stays in view
+    if (!keepPlace_ || (atEnd() && keptTop_ < 0)) {
+        updateScrollRange(true); // the end of what arrived stays in view
+        return;
+    }
+    // Scrolled up: the row that was at the top stays there.
+    const qsizetype top = keptTop_ >= 0 ? keptTop_ : topOffset();
+    keptTop_ = -1;
+    updateScrollRange(false);
+    const qsizetype row = lines_.placeOf(top, columns()).row + noteRows();
+    verticalScrollBar()->setValue(static_cast<int>(std::min<qsizetype>(row, INT_MAX)));
+    newDataBelow_ = !atEnd();
 }
 
 void ByteArea::dropFront(qsizetype count) {
+    if (keepPlace_ && !atEnd()) {
+        syncView();
+        keptTop_ = topOffset();
+    }
     count = lines_.dropFront(count);
+    if (keptTop_ >= 0)
+        keptTop_ = std::max<qsizetype>(0, keptTop_ - count);
     ++revision_;
     anchor_ = std::max<qsizetype>(0, anchor_ - count);
     cursor_ = std::max<qsizetype>(0, cursor_ - count);
@@ -457,6 +503,15 @@ void ByteArea::paintEvent(QPaintEvent*) {
         }
         flush();
         y += rowHeight_;
+    }
+    if (newDataBelow_) {
+        const QString note = newDataNote();
+        const int w = fm.horizontalAdvance(note) + 2 * kMargin;
+        const QRect box(viewport()->width() - w - kMargin,
+                        viewport()->height() - rowHeight_ - kMargin, w, rowHeight_);
+        painter.fillRect(box, palette().color(QPalette::Highlight));
+        painter.setPen(palette().color(QPalette::HighlightedText));
+        painter.drawText(box, Qt::AlignCenter, note);
     }
     if (picturesMissing) // the characters whose pictures are being drawn follow in a frame
         scheduleFrame();

@@ -78,6 +78,12 @@ public:
     QRect rectAt(qsizetype offset);
     // Scrolls so that the glyph at offset is in view.
     void scrollTo(qsizetype offset);
+    // Scroll-back (off by default): while the view is scrolled up, new data does not move it and
+    // a note at its bottom says that more arrived; at the bottom the view follows again.
+    void setKeepPlaceWhenScrolledUp(bool keep);
+    bool keepsPlaceWhenScrolledUp() const { return keepPlace_; }
+    bool newDataBelow() const { return newDataBelow_; }
+    static QString newDataNote();
     // Rises with every change of what the area holds or shows (for caches of its text).
     quint64 revision() const { return revision_; }
     const ByteLines& lines() const { return lines_; }
@@ -99,6 +105,9 @@ private:
     // Brings the scroll range up to date with what was appended (before the view is read).
     void syncView();
     void updateScrollRange(bool toEnd);
+    bool atEnd() const;
+    // The byte offset of the view's first text row.
+    qsizetype topOffset();
     const QPixmap& markPicture(const Glyph& glyph, unsigned char firstByte, bool selected);
     int visibleRowCount() const;
     // The first view row shows the note that older data was dropped, when there is one.
@@ -123,6 +132,9 @@ private:
     int cellWidth_ = 8;
     int rowHeight_ = 16;
     bool viewStale_ = false;
+    bool keepPlace_ = false;
+    bool newDataBelow_ = false;
+    qsizetype keptTop_ = -1; // scrolled up: the byte at the top of the view, to keep there
     QTimer frameTimer_;
     QTimer settleTimer_;
     QElapsedTimer sinceFrame_;

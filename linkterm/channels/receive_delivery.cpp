@@ -29,6 +29,7 @@ constexpr qsizetype kDrainPieceBytes = 16 * 1024;
 struct ChannelRuntime {
     ReceiveQueue queue{kReceiveQueueBytes};
     std::atomic<bool> hexShown{false};
+    std::atomic<bool> showsWhileCapturing{false};
 };
 
 // Never destroyed: a receive thread that outlives the static objects of the program (a program
@@ -167,6 +168,14 @@ void SetAreaShowsHex(const ReceiveChannel& channel, bool hex) {
     runtimeOf(channel).hexShown.store(hex);
 }
 
+bool ShowsWhileCapturing(const ReceiveChannel& channel) {
+    return runtimeOf(channel).showsWhileCapturing.load();
+}
+
+void SetShowsWhileCapturing(const ReceiveChannel& channel, bool shows) {
+    runtimeOf(channel).showsWhileCapturing.store(shows);
+}
+
 void ShowReceived(const ReceiveChannel& channel, const char* bytes, qsizetype count) {
     auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
     ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
@@ -179,7 +188,8 @@ void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count
     ReceiveQueue& queue = runtimeOf(channel).queue;
     // The capture writes the file here, on the receive thread; the window only shows the count.
     const bool captured = CaptureReceived(bytes, count, channel.captureSlot());
-    if (captured ? queue.requestDrain() : queue.push(bytes, count))
+    const bool shown = !captured || runtimeOf(channel).showsWhileCapturing.load();
+    if (shown ? queue.push(bytes, count) : queue.requestDrain())
         postDrain(channel);
 }
 

@@ -8,6 +8,7 @@
 #include "linkterm/shell/dispatch.h"
 #include "linkterm/shell/ip_address_edit.h"
 #include "linkterm/shell/pictures.h"
+#include "linkterm/shell/receive_view_menu.h"
 #include "linkterm/shell/socket_event_dispatch.h"
 #include "linkterm/shell/text_area.h"
 #include "linkterm/shell/value_static.h"
@@ -125,6 +126,7 @@ private:
             a->setCheckable(true);
             encodings->addAction(a);
         }
+        AddReceiveViewItems(tools, item);
         QMenu* help = menu_->addMenu(QStringLiteral("帮助"));
         item(help, QStringLiteral("关于"), kAboutMenuItem);
     }

@@ -293,6 +293,35 @@ TEST(GlyphPictures, AreDrawnAwayFromTheWindowThreadAndThenServed) {
     EXPECT_TRUE(inked);
 }
 
+TEST_F(ByteAreaTest, ScrolledUpTheViewStaysWhileDataArrivesAndFollowsAgainAtTheBottom) {
+    ZeroMarkList marks;
+    area.setTextLimit(2000);
+    auto receive = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const QByteArray line = "line " + QByteArray::number(i) + "\r\n";
+            ShowReceivedIn(area, marks, false, line.constData(), line.size());
+        }
+    };
+    receive(0, 200);
+    QScrollBar* bar = area.verticalScrollBar();
+    // As described (the option off): new data brings the end back into view.
+    bar->setValue(3);
+    receive(200, 201);
+    EXPECT_EQ(area.visibleRows().value(area.visibleRows().size() - 2), "line 200");
+
+    area.setKeepPlaceWhenScrolledUp(true);
+    bar->setValue(40);
+    const QString top = area.visibleRows().value(0);
+    receive(201, 230); // trims let older lines go, above the view's top row
+    EXPECT_EQ(area.visibleRows().value(0), top);
+    EXPECT_TRUE(area.newDataBelow());
+    EXPECT_TRUE(area.droppedOlder());
+    bar->setValue(bar->maximum());
+    EXPECT_FALSE(area.newDataBelow());
+    receive(230, 231);
+    EXPECT_EQ(area.visibleRows().value(area.visibleRows().size() - 2), "line 230");
+}
+
 // Counts the paints of a widget.
 struct PaintCounter : QObject {
     int paints = 0;
