@@ -2,7 +2,9 @@
 
 #include "linkterm/areas/area_view.h"
 #include "linkterm/areas/byte_area_accessible.h"
+#include "linkterm/areas/find_bar.h"
 #include "linkterm/areas/glyph_pictures.h"
+#include "linkterm/datapath/area_search.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -44,6 +46,33 @@ ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
             viewport()->update();
         }
     });
+}
+
+FindBar* ByteArea::findBar() {
+    if (!findBar_)
+        findBar_ = new FindBar(this);
+    return findBar_;
+}
+
+bool ByteArea::findNext(const QString& query, bool forward) {
+    const QByteArray needle = SearchNeedle(query, hexLayout_, lines_.encoding());
+    setSearchHighlight(needle, hexLayout_);
+    // Forward from the end of the current match, backward from its start.
+    const qsizetype from =
+        forward ? (selectionEnd() > selectionStart() ? selectionStart() + 1 : cursor_)
+                : selectionStart();
+    const qsizetype at = FindInArea(lines_.bytes(), needle, from, forward, hexLayout_);
+    if (at < 0)
+        return false;
+    setSelection(at, at + needle.size());
+    scrollTo(at);
+    return true;
+}
+
+void ByteArea::setSearchHighlight(const QByteArray& needle, bool hex) {
+    highlight_ = needle;
+    highlightHex_ = hex;
+    viewport()->update();
 }
 
 QString ByteArea::newDataNote() {
@@ -441,6 +470,18 @@ void ByteArea::paintEvent(QPaintEvent*) {
     bool note = false;
     const auto rows = rowsInView(visibleRowCount() + 1, note);
     GlyphPictures& pictures = GlyphPictures::instance();
+    // The search's matches that touch the rows in view, in order.
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    if (!highlight_.isEmpty() && !rows.empty()) {
+        const qsizetype from = std::max<qsizetype>(0, rows.front().begin - highlight_.size() + 1);
+        for (qsizetype at = d.indexOf(highlight_, from);
+             at >= 0 && at < rows.back().end && found.size() < 4096;
+             at = d.indexOf(highlight_, at + 1))
+            if (!highlightHex_ || at % 3 == 0)
+                found.emplace_back(at, at + highlight_.size());
+    }
+    std::size_t nextFound = 0;
+    const QColor foundBack(0xFF, 0xE0, 0x60);
     bool picturesMissing = false;
     int y = kMargin + fm.ascent();
     if (note) {
@@ -471,6 +512,12 @@ void ByteArea::paintEvent(QPaintEvent*) {
                 continue;
             const int x = kMargin + cell * cellWidth_;
             const bool selected = pos - g.bytes >= selStart && pos <= selEnd;
+            while (nextFound < found.size() && found[nextFound].second <= pos - g.bytes)
+                ++nextFound;
+            if (!selected && nextFound < found.size() && found[nextFound].first < pos) {
+                flush();
+                painter.fillRect(x, y - fm.ascent(), g.cells * cellWidth_, fm.height(), foundBack);
+            }
             if (selected) {
                 flush();
                 painter.fillRect(x, y - fm.ascent(), g.cells * cellWidth_, fm.height(), selBack);
@@ -553,6 +600,14 @@ void ByteArea::changeEvent(QEvent* event) {
 void ByteArea::keyPressEvent(QKeyEvent* event) {
     // The area is read-only: Ctrl+A selects everything, Ctrl+C copies the selection (all of
     // the text when nothing is selected).
+    if (event->matches(QKeySequence::Find)) {
+        findBar()->open();
+        return;
+    }
+    if (event->key() == Qt::Key_F3 && findBar_) {
+        findBar_->find(!(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
         return;

@@ -16,6 +16,8 @@
 
 namespace linkterm {
 
+class FindBar;
+
 class ByteArea : public QAbstractScrollArea, public AreaText {
     Q_OBJECT
     // The dialog's generic text calls reach the area through this property: text in and out,
@@ -84,6 +86,13 @@ public:
     bool keepsPlaceWhenScrolledUp() const { return keepPlace_; }
     bool newDataBelow() const { return newDataBelow_; }
     static QString newDataNote();
+    // Search (Ctrl+F opens the find bar): selects the next (or previous) match of query in what
+    // the area holds and brings it into view; every match in view is highlighted. False when
+    // there is none.
+    bool findNext(const QString& query, bool forward);
+    void setSearchHighlight(const QByteArray& needle, bool hex);
+    // The area's find bar (made at the first Ctrl+F).
+    FindBar* findBar();
     // Rises with every change of what the area holds or shows (for caches of its text).
     quint64 revision() const { return revision_; }
     const ByteLines& lines() const { return lines_; }
@@ -139,6 +148,9 @@ private:
     QTimer settleTimer_;
     QElapsedTimer sinceFrame_;
     QHash<quint32, QPixmap> markPictures_; // marks drawn once, then copied
+    FindBar* findBar_ = nullptr;
+    QByteArray highlight_; // what search found, highlighted wherever it is in view
+    bool highlightHex_ = false;
 };
 
 } // namespace linkterm

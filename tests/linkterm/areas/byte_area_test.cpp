@@ -1,4 +1,5 @@
 #include "linkterm/areas/byte_area.h"
+#include "linkterm/areas/find_bar.h"
 #include "linkterm/areas/glyph_pictures.h"
 
 #include "linkterm/datapath/hex_text.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -320,6 +322,63 @@ TEST_F(ByteAreaTest, ScrolledUpTheViewStaysWhileDataArrivesAndFollowsAgainAtTheB
     EXPECT_FALSE(area.newDataBelow());
     receive(230, 231);
     EXPECT_EQ(area.visibleRows().value(area.visibleRows().size() - 2), "line 230");
+}
+
+TEST_F(ByteAreaTest, CtrlFFindsTextAndHexadecimalBytesInWhatTheAreaHoldsAcrossATrim) {
+    ZeroMarkList marks;
+    area.setTextLimit(1400);
+    auto receive = [&](const QByteArray& bytes) {
+        ShowReceivedIn(area, marks, false, bytes.constData(), bytes.size());
+    };
+    for (int i = 0; i < 100; ++i)
+        receive("poll " + QByteArray::number(i) + (i % 10 == 7 ? " ALARM\r\n" : " ok\r\n"));
+    area.setFocus();
+    QTest::keyClick(&area, Qt::Key_F, Qt::ControlModifier);
+    FindBar* bar = area.findBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->edit()->hasFocus());
+    QTest::keyClicks(bar->edit(), "ALARM");
+    auto selected = [&] {
+        return area.bytes().mid(area.selectionStart(), area.selectionEnd() - area.selectionStart());
+    };
+    auto lineOfSelection = [&] {
+        const QByteArray& b = area.bytes();
+        const qsizetype start = b.lastIndexOf('\n', area.selectionStart()) + 1;
+        return b.mid(start, b.indexOf('\r', start) - start);
+    };
+    QTest::keyClick(bar->edit(), Qt::Key_Return);
+    EXPECT_EQ(selected(), "ALARM");
+    const QByteArray first = lineOfSelection();
+    QTest::keyClick(bar->edit(), Qt::Key_F3);
+    const QByteArray second = lineOfSelection();
+    EXPECT_NE(second, first);
+    QTest::keyClick(bar->edit(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(lineOfSelection(), first);
+    // A trim lets the oldest lines go; the search goes on in what the area holds.
+    for (int i = 100; i < 140; ++i)
+        receive("poll " + QByteArray::number(i) + (i % 10 == 7 ? " ALARM\r\n" : " ok\r\n"));
+    ASSERT_TRUE(area.droppedOlder());
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(bar->edit(), Qt::Key_Return);
+        ASSERT_EQ(selected(), "ALARM");
+        ASSERT_TRUE(lineOfSelection().endsWith("7 ALARM")) << lineOfSelection().constData();
+    }
+    QTest::keyClicks(bar->edit(), "zzz");
+    QTest::keyClick(bar->edit(), Qt::Key_Return);
+    EXPECT_EQ(bar->status(), QStringLiteral("未找到"));
+    QTest::keyClick(bar->edit(), Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+
+    // Hexadecimal display: pairs, found at a pair's start.
+    area.clear();
+    area.setTextLimit(kHexTextLimit);
+    ConvertArea(area, marks, AreaDirection::ToHex);
+    const QByteArray answer("\x11\x01\x03\x02\x00\x1E", 6);
+    ShowReceivedIn(area, marks, true, answer.constData(), answer.size());
+    EXPECT_TRUE(area.findNext(QStringLiteral("0103"), true));
+    EXPECT_EQ(selected(), "01 03");
+    EXPECT_EQ(area.selectionStart(), 3);
+    EXPECT_FALSE(area.findNext(QStringLiteral("03 01"), true));
 }
 
 // Counts the paints of a widget.
