@@ -1,5 +1,6 @@
 #include "linkterm/areas/glyph_pictures.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPainter>
@@ -48,8 +49,23 @@ struct State {
     }
 };
 
+State& state();
+
+// The application's end comes before the fonts go: pictures not drawn yet are dropped, the one
+// being drawn is finished.
+void stopDrawing() {
+    State& s = state();
+    s.pool.clear();
+    s.pool.waitForDone();
+}
+
 State& state() {
     static State s;
+    static const bool stopsWithTheApplication = [] {
+        qAddPostRoutine(stopDrawing);
+        return true;
+    }();
+    (void)stopsWithTheApplication;
     return s;
 }
 
