@@ -43,9 +43,11 @@ FindBar::FindBar(ByteArea* area) : QFrame(area), area_(area) {
 }
 
 void FindBar::place() {
+    // Over the top right of the text, clear of the scroll bar.
     adjustSize();
-    const int w = std::min(width(), area_->width());
-    setGeometry(area_->width() - w - 2, 2, w, height());
+    const QRect text = area_->viewport()->geometry();
+    const int w = std::min(width(), text.width());
+    setGeometry(text.right() - w - 1, text.top() + 1, w, height());
 }
 
 void FindBar::open() {
