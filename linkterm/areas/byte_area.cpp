@@ -75,6 +75,18 @@ void ByteArea::setSearchHighlight(const QByteArray& needle, bool hex) {
     viewport()->update();
 }
 
+void ByteArea::endSent() {
+    const qsizetype from = std::min(sentFrom_, length());
+    sentFrom_ = -1;
+    if (from < 0 || from >= length())
+        return;
+    if (!sent_.empty() && sent_.back().second >= from)
+        sent_.back().second = length();
+    else
+        sent_.emplace_back(from, length());
+    viewport()->update();
+}
+
 QString ByteArea::newDataNote() {
     return QStringLiteral("▼ 有新数据");
 }
@@ -124,6 +136,7 @@ void ByteArea::clear() {
     viewStale_ = false;
     newDataBelow_ = false;
     keptTop_ = -1;
+    sent_.clear();
     updateScrollRange(true);
 }
 
@@ -224,6 +237,11 @@ void ByteArea::dropFront(qsizetype count) {
         keptTop_ = topOffset();
     }
     count = lines_.dropFront(count);
+    std::vector<std::pair<qsizetype, qsizetype>> sent;
+    for (const auto& [from, to] : sent_)
+        if (to > count)
+            sent.emplace_back(std::max<qsizetype>(0, from - count), to - count);
+    sent_ = std::move(sent);
     if (keptTop_ >= 0)
         keptTop_ = std::max<qsizetype>(0, keptTop_ - count);
     ++revision_;
@@ -481,6 +499,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
                 found.emplace_back(at, at + highlight_.size());
     }
     std::size_t nextFound = 0;
+    std::size_t nextSent = 0;
+    const QColor sentColor(0x10, 0x50, 0xC0); // what the terminal sent (显示发送)
     const QColor foundBack(0xFF, 0xE0, 0x60);
     bool picturesMissing = false;
     int y = kMargin + fm.ascent();
@@ -495,10 +515,11 @@ void ByteArea::paintEvent(QPaintEvent*) {
         int cell = 0;
         QString run;
         int runCell = 0;
+        bool runSent = false;
         auto flush = [&] {
             if (run.isEmpty())
                 return;
-            painter.setPen(textColor);
+            painter.setPen(runSent ? sentColor : textColor);
             painter.drawText(kMargin + runCell * cellWidth_, y, run);
             run.clear();
         };
@@ -514,6 +535,13 @@ void ByteArea::paintEvent(QPaintEvent*) {
             const bool selected = pos - g.bytes >= selStart && pos <= selEnd;
             while (nextFound < found.size() && found[nextFound].second <= pos - g.bytes)
                 ++nextFound;
+            while (nextSent < sent_.size() && sent_[nextSent].second <= pos - g.bytes)
+                ++nextSent;
+            const bool isSent = nextSent < sent_.size() && sent_[nextSent].first < pos;
+            if (isSent != runSent) {
+                flush();
+                runSent = isSent;
+            }
             if (!selected && nextFound < found.size() && found[nextFound].first < pos) {
                 flush();
                 painter.fillRect(x, y - fm.ascent(), g.cells * cellWidth_, fm.height(), foundBack);
@@ -534,13 +562,14 @@ void ByteArea::paintEvent(QPaintEvent*) {
                 painter.drawPixmap(x, y - fm.ascent(), markPicture(g, first, selected));
             } else if (pictures.drawsDirectly(g.codePoint)) {
                 flush();
-                painter.setPen(textColor);
+                painter.setPen(isSent ? sentColor : textColor);
                 painter.drawText(x, y, QString::fromUcs4(&g.codePoint, 1));
             } else {
                 flush();
                 const QSize size(g.cells * cellWidth_, fm.height());
-                const QImage picture = pictures.picture(g.codePoint, font(), textColor, size,
-                                                        devicePixelRatioF(), fm.ascent());
+                const QImage picture =
+                    pictures.picture(g.codePoint, font(), isSent ? sentColor : textColor, size,
+                                     devicePixelRatioF(), fm.ascent());
                 if (picture.isNull())
                     picturesMissing = true;
                 else

@@ -36,6 +36,10 @@ public:
     void dropFront(qsizetype count) override;
     bool droppedOlder() const override { return droppedOlder_; }
     void setDroppedOlder(bool dropped) override;
+    void beginSent() override { sentFrom_ = length(); }
+    void endSent() override;
+    // The byte ranges [from, to) that hold data the terminal sent (显示发送), in order.
+    const std::vector<std::pair<qsizetype, qsizetype>>& sentRanges() const { return sent_; }
     TextEncoding textEncoding() const override { return lines_.encoding(); }
     qsizetype characterStartAtOrAfter(qsizetype offset) const override {
         return lines_.glyphStartAtOrAfter(offset);
@@ -149,6 +153,8 @@ private:
     QElapsedTimer sinceFrame_;
     QHash<quint32, QPixmap> markPictures_; // marks drawn once, then copied
     FindBar* findBar_ = nullptr;
+    qsizetype sentFrom_ = -1;
+    std::vector<std::pair<qsizetype, qsizetype>> sent_;
     QByteArray highlight_; // what search found, highlighted wherever it is in view
     bool highlightHex_ = false;
 };

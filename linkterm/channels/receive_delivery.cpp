@@ -7,6 +7,7 @@
 #include "linkterm/datapath/receive_display.h"
 #include "linkterm/shell/controls.h"
 #include "platform/queued_call.h"
+#include "platform/ui_bridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -174,6 +175,33 @@ bool ShowsWhileCapturing(const ReceiveChannel& channel) {
 
 void SetShowsWhileCapturing(const ReceiveChannel& channel, bool shows) {
     runtimeOf(channel).showsWhileCapturing.store(shows);
+}
+
+namespace {
+std::atomic<bool> showsSent{false};
+} // namespace
+
+void SetShowsSent(bool shows) {
+    showsSent.store(shows);
+}
+
+void ShowSentSoon(const ReceiveChannel& channel, const char* bytes, int count) {
+    if (!showsSent.load() || count <= 0)
+        return;
+    platform::postToUiThread([&channel, sent = QByteArray(bytes, count)] {
+        // What arrived before it is shown first, so the two stand in the order they happened.
+        DrainReceivedNow(channel);
+        auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
+        ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
+        if (!area || !marks || IsControlChecked(channel.stopBox) ||
+            (IsControlChecked(channel.areaId == 1011 ? 1147 : 1145) &&
+             !ShowsWhileCapturing(channel)))
+            return;
+        area->beginSent();
+        ShowReceivedIn(*area, *marks, IsControlChecked(channel.hexBox), sent.constData(),
+                       sent.size());
+        area->endSent();
+    });
 }
 
 void ShowReceived(const ReceiveChannel& channel, const char* bytes, qsizetype count) {

@@ -1,6 +1,7 @@
 #include "linkterm/channels/receive_view_options.h"
 
 #include "linkterm/areas/byte_area.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
 
@@ -27,6 +28,8 @@ void apply(int item, bool on) {
     if (QWidget* dialog = MainDialog())
         if (auto* action = dialog->findChild<QAction*>(QString::number(item)))
             action->setChecked(on);
+    if (item == kShowSentItem)
+        SetShowsSent(on);
     if (item == kKeepPlaceItem)
         for (int id : {1011, 1018})
             if (auto* area = qobject_cast<ByteArea*>(Control(id)))

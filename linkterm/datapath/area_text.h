@@ -41,6 +41,10 @@ public:
     virtual qsizetype characterStartAtOrAfter(qsizetype offset) const {
         return GlyphStartAtOrAfter(bytes(), 0, offset, textEncoding());
     }
+    // What is appended between the two calls is data the terminal sent (显示发送): the area
+    // shows it in a colour of its own.
+    virtual void beginSent() {}
+    virtual void endSent() {}
     // Whether older data was dropped since the area was last emptied (clear() forgets it).
     virtual bool droppedOlder() const { return false; }
     virtual void setDroppedOlder(bool) {}

@@ -1,6 +1,7 @@
 #include "linkterm/net/net_send.h"
 
 #include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/net/net_channel.h"
@@ -86,7 +87,9 @@ SendPlan netPlan() {
 // kFull (0) is tried again after the pause; kGone ends the send: the socket is closed.
 WriteCall netWrite(platform::Socket& socket, bool datagrams, const platform::Ipv4Endpoint& target) {
     return [&socket, datagrams, target](const char* d, int n) {
-        return datagrams ? socket.sendTo(d, n, target) : socket.send(d, n);
+        const int written = datagrams ? socket.sendTo(d, n, target) : socket.send(d, n);
+        ShowSentSoon(NetReceiveChannel(), d, written); // 显示发送
+        return written;
     };
 }
 

@@ -1,6 +1,7 @@
 #include "linkterm/serial/serial_send.h"
 
 #include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/channels/send_controls.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/worker_wait.h"
@@ -60,6 +61,16 @@ void SerialSender(SendFileSlot* job, SendRun& run) {
     });
 }
 
+namespace {
+
+// 显示发送: what a write took also shows in the receive area.
+int shownAsSent(int written, const char* data) {
+    ShowSentSoon(SerialReceiveChannel(), data, written);
+    return written;
+}
+
+} // namespace
+
 void SerialSendOnce(const SendRun& run) {
     const SendContent content = ReadSendContent(SerialSendControls());
     const std::shared_ptr<SerialLink> link = OpenSerialLink();
@@ -80,8 +91,10 @@ void SerialSendOnce(const SendRun& run) {
     // A port closed during the send ends it: the device is gone, retrying cannot succeed.
     SendInPieces(
         content.data, content.newLine,
-        [&](const char* d, int n) { return SerialPortIsOpen() ? link->write(d, n) : -1; }, plan,
-        run);
+        [&](const char* d, int n) {
+            return shownAsSent(SerialPortIsOpen() ? link->write(d, n) : -1, d);
+        },
+        plan, run);
 }
 
 void SerialSendFileOnce(SendFileSlot& slot, const SendRun& run) {
@@ -95,7 +108,10 @@ void SerialSendFileOnce(SendFileSlot& slot, const SendRun& run) {
     plan.counted = [](std::uint32_t n) { AddAndShowSoon(SerialSentCount(), n); };
     plan.sleep = [](unsigned ms) { platform::sleepMs(ms); };
     SendFileInPieces(
-        *file, [&](const char* d, int n) { return SerialPortIsOpen() ? link->write(d, n) : -1; },
+        *file,
+        [&](const char* d, int n) {
+            return shownAsSent(SerialPortIsOpen() ? link->write(d, n) : -1, d);
+        },
         plan, run);
 }
 

@@ -11,6 +11,7 @@ const std::vector<ReceiveViewItem>& ReceiveViewItems() {
          QStringLiteral("KeepPlaceWhenScrolledUp")},
         {kShowWhileCapturingItem, QStringLiteral("保存时继续显示"),
          QStringLiteral("ShowWhileCapturing")},
+        {kShowSentItem, QStringLiteral("显示发送"), QStringLiteral("ShowSent")},
     };
     return items;
 }

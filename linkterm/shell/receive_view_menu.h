@@ -16,6 +16,8 @@ namespace linkterm {
 inline constexpr int kKeepPlaceItem = 40101;
 // While capturing (保存至文件) the receive area goes on showing what arrives.
 inline constexpr int kShowWhileCapturingItem = 40102;
+// What the terminal sends shows in the receive area of its channel, marked as sent.
+inline constexpr int kShowSentItem = 40103;
 
 struct ReceiveViewItem {
     int id;
