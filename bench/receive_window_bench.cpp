@@ -11,7 +11,8 @@
 // thread measures how late the event loop runs it (p50, p99, worst over the measured runs). Each
 // terminal case of the text and random floods first runs once on its own row ("1st run"): it
 // looks up the fonts for what it shows, as a user's first flood does; the other rows run with
-// the fonts looked up.
+// the fonts looked up; one more run of each ("scrolled") has scroll-back on and the view at the
+// top of what the area held before the flood.
 //
 // bench_receive_window [--repeat N] [--random-only] [--gtkterm PROGRAM --shim LIBRARY]
 
@@ -44,6 +45,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -130,7 +132,7 @@ struct PaintWatch : QObject {
 };
 
 TerminalRun runTerminal(const QByteArray& flood, bool hex,
-                        int encodingItem = linkterm::kUtf8MenuItem) {
+                        int encodingItem = linkterm::kUtf8MenuItem, bool scrolledUp = false) {
     TerminalRun r;
     testsupport::PtyPair pty;
     auto dialog = bench::OpenTerminalOnCom3(pty);
@@ -146,6 +148,21 @@ TerminalRun runTerminal(const QByteArray& flood, bool hex,
     }
     linkterm::MainDialogProc(1009, linkterm::kBnClicked);
     auto* area = qobject_cast<linkterm::ByteArea*>(linkterm::Control(1011));
+    if (scrolledUp) {
+        // Scroll-back on, and the view at the top of what the area already holds.
+        area->setKeepPlaceWhenScrolledUp(true);
+        QByteArray earlier;
+        for (int i = 0; i < 2000; ++i)
+            earlier += "earlier line " + QByteArray::number(i) + "\r\n";
+        if (hex) {
+            QByteArray pairs;
+            linkterm::AppendHexPairs(pairs, earlier.constData(), earlier.size());
+            earlier = pairs;
+        }
+        area->append(earlier);
+        area->visibleRows();
+        area->verticalScrollBar()->setValue(0);
+    }
 
     Clock clock;
     clock.start();
@@ -437,6 +454,12 @@ int main(int argc, char** argv) {
                         hex ? "linkterm, hexadecimal" : "linkterm, text", median(shown),
                         median(consumed), percentile(late, 0.5), percentile(late, 0.99), worst,
                         intact ? "" : "  AREA NOT AS RECEIVED");
+            // The same with scroll-back on and the view scrolled up (it stays where it is).
+            const TerminalRun up = runTerminal(flood, hex, linkterm::kUtf8MenuItem, true);
+            std::printf("%-14s %-22s %12.1f %12.1f %15.1f / %.1f / %.1f%s\n", name,
+                        hex ? "linkterm, hex, scrolled" : "linkterm, text, scrolled", up.shownMs,
+                        up.consumedMs, percentile(up.lateMs, 0.5), percentile(up.lateMs, 0.99),
+                        percentile(up.lateMs, 1.0), up.intact ? "" : "  AREA NOT AS RECEIVED");
         }
         std::vector<double> cat;
         for (int i = 0; i < repeat; ++i)
