@@ -29,6 +29,19 @@ Glyph characterGlyph(char32_t cp, int length) {
     return Glyph{Glyph::Kind::Char, cp, length, isWide(cp) ? 2 : 1};
 }
 
+// Appends what a glyph shows: its character, a mark's two characters, '\n' for a break, '\t'
+// for a tab; a hidden CR shows nothing.
+void appendGlyphText(QString& out, const Glyph& g, unsigned char firstByte) {
+    if (g.kind == Glyph::Kind::Char)
+        out.append(QString::fromUcs4(&g.codePoint, 1));
+    else if (g.kind == Glyph::Kind::Mark)
+        out.append(markLabel(g, firstByte));
+    else if (g.kind == Glyph::Kind::Break)
+        out.append(QLatin1Char('\n'));
+    else if (g.kind == Glyph::Kind::Tab)
+        out.append(QLatin1Char('\t'));
+}
+
 } // namespace
 
 bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph,
@@ -121,12 +134,7 @@ void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsiz
         if (!decodeGlyph(d, data.size(), pos, g, encoding))
             break;
         const qsizetype before = out.size();
-        if (g.kind == Glyph::Kind::Char)
-            out.append(QString::fromUcs4(&g.codePoint, 1));
-        else if (g.kind == Glyph::Kind::Mark)
-            out.append(markLabel(g, static_cast<unsigned char>(d[pos])));
-        else if (g.kind == Glyph::Kind::Break)
-            out.append(QLatin1Char('\n'));
+        appendGlyphText(out, g, static_cast<unsigned char>(d[pos]));
         if (byteAt)
             byteAt->insert(byteAt->end(), static_cast<std::size_t>(out.size() - before),
                            static_cast<qint32>(pos));
@@ -179,14 +187,7 @@ void ByteLines::appendShown(QString& out, qsizetype begin, qsizetype end,
         if (!glyphAt(pos, g, column))
             break;
         const qsizetype before = out.size();
-        if (g.kind == Glyph::Kind::Char)
-            out.append(QString::fromUcs4(&g.codePoint, 1));
-        else if (g.kind == Glyph::Kind::Mark)
-            out.append(markLabel(g, static_cast<unsigned char>(d[pos])));
-        else if (g.kind == Glyph::Kind::Break)
-            out.append(QLatin1Char('\n'));
-        else if (g.kind == Glyph::Kind::Tab)
-            out.append(QLatin1Char('\t'));
+        appendGlyphText(out, g, static_cast<unsigned char>(d[pos]));
         if (byteAt)
             byteAt->insert(byteAt->end(), static_cast<std::size_t>(out.size() - before),
                            static_cast<qint32>(pos));
