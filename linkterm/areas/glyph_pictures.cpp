@@ -5,12 +5,14 @@
 #include <QHash>
 #include <QPainter>
 #include <QSet>
-#include <QThreadPool>
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace linkterm {
 
@@ -37,15 +39,67 @@ size_t qHash(const Key& k, size_t seed = 0) {
                       k.size.height());
 }
 
+struct Job {
+    Key key;
+    QFont font;
+    QColor colour;
+    qreal ratio;
+    int baseline;
+};
+
+void draw(const Job& job);
+
+// One thread of its own, kept: the fonts it has looked up stay looked up.
 struct State {
     std::array<std::atomic<quint8>, QChar::ScriptCount> scripts{};
-    std::mutex mutex; // guards pictures and pending; never held while drawing
+    std::mutex mutex; // guards what follows; never held while drawing
+    std::condition_variable wake;
     QHash<Key, QImage> pictures;
     QSet<Key> pending;
-    QThreadPool pool; // one thread, kept: the fonts it has looked up stay looked up
-    State() {
-        pool.setMaxThreadCount(1);
-        pool.setExpiryTimeout(-1);
+    std::deque<Job> jobs;
+    int drawing = 0;
+    bool stopping = false;
+    std::thread thread;
+
+    ~State() { stop(); }
+    void ask(Job job) {
+        std::lock_guard lock(mutex);
+        if (stopping)
+            return;
+        jobs.push_back(std::move(job));
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        wake.notify_one();
+    }
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (stopping)
+                return;
+            const Job job = std::move(jobs.front());
+            jobs.pop_front();
+            ++drawing;
+            lock.unlock();
+            draw(job);
+            lock.lock();
+            --drawing;
+            wake.notify_all();
+        }
+    }
+    void waitUntilIdle() {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stopping || (jobs.empty() && drawing == 0); });
+    }
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            jobs.clear();
+        }
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
     }
 };
 
@@ -54,9 +108,7 @@ State& state();
 // The application's end comes before the fonts go: pictures not drawn yet are dropped, the one
 // being drawn is finished.
 void stopDrawing() {
-    State& s = state();
-    s.pool.clear();
-    s.pool.waitForDone();
+    state().stop();
 }
 
 State& state() {
@@ -71,6 +123,29 @@ State& state() {
 
 int scriptOf(char32_t cp) {
     return static_cast<int>(QChar::script(cp));
+}
+
+void draw(const Job& job) {
+    QImage image(job.key.size * job.ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(job.ratio);
+    image.fill(Qt::transparent);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QPainter p(&image);
+        p.setFont(job.font);
+        p.setPen(job.colour);
+        p.drawText(0, job.baseline, QString::fromUcs4(&job.key.cp, 1));
+    }
+    State& s = state();
+    auto& way = s.scripts[static_cast<std::size_t>(scriptOf(job.key.cp))];
+    quint8 unknown = kUnknown;
+    way.compare_exchange_strong(unknown, clock.nsecsElapsed() < kFastDrawNs ? kDirect : kPicture);
+    const std::lock_guard lock(s.mutex);
+    if (s.pictures.size() >= kMaxPictures)
+        s.pictures.clear();
+    s.pictures.insert(job.key, image);
+    s.pending.remove(job.key);
 }
 
 } // namespace
@@ -97,34 +172,12 @@ QImage GlyphPictures::picture(char32_t cp, const QFont& font, QColor colour, QSi
             return {};
         s.pending.insert(key);
     }
-    s.pool.start([key, font, colour, ratio, baseline] {
-        State& st = state();
-        QImage image(key.size * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QElapsedTimer clock;
-        clock.start();
-        {
-            QPainter p(&image);
-            p.setFont(font);
-            p.setPen(colour);
-            p.drawText(0, baseline, QString::fromUcs4(&key.cp, 1));
-        }
-        auto& way = st.scripts[static_cast<std::size_t>(scriptOf(key.cp))];
-        quint8 unknown = kUnknown;
-        way.compare_exchange_strong(unknown,
-                                    clock.nsecsElapsed() < kFastDrawNs ? kDirect : kPicture);
-        const std::lock_guard lock(st.mutex);
-        if (st.pictures.size() >= kMaxPictures)
-            st.pictures.clear();
-        st.pictures.insert(key, image);
-        st.pending.remove(key);
-    });
+    s.ask(Job{key, font, colour, ratio, baseline});
     return {};
 }
 
 void GlyphPictures::waitForPending() {
-    state().pool.waitForDone();
+    state().waitUntilIdle();
 }
 
 } // namespace linkterm
