@@ -3,7 +3,7 @@
 #include "linkterm/areas/area_view.h"
 #include "linkterm/areas/byte_area_accessible.h"
 #include "linkterm/areas/find_bar.h"
-#include "linkterm/areas/glyph_pictures.h"
+#include "linkterm/areas/font_coverage.h"
 #include "linkterm/datapath/area_search.h"
 
 #include <QAccessible>
@@ -123,6 +123,8 @@ void ByteArea::settleTail() {
     viewStale_ = true;
     scheduleFrame();
 }
+
+ByteArea::~ByteArea() = default;
 
 QString ByteArea::droppedNote() {
     return QStringLiteral("…… 较早的数据已丢弃 ……");
@@ -487,7 +489,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
     const QByteArray& d = lines_.bytes();
     bool note = false;
     const auto rows = rowsInView(visibleRowCount() + 1, note);
-    GlyphPictures& pictures = GlyphPictures::instance();
+    if (!coverage_)
+        coverage_ = std::make_unique<FontCoverage>(font());
     // The search's matches that touch the rows in view, in order.
     std::vector<std::pair<qsizetype, qsizetype>> found;
     if (!highlight_.isEmpty() && !rows.empty()) {
@@ -502,7 +505,6 @@ void ByteArea::paintEvent(QPaintEvent*) {
     std::size_t nextSent = 0;
     const QColor sentColor(0x10, 0x50, 0xC0); // what the terminal sent (显示发送)
     const QColor foundBack(0xFF, 0xE0, 0x60);
-    bool picturesMissing = false;
     int y = kMargin + fm.ascent();
     if (note) {
         painter.setPen(palette().color(QPalette::PlaceholderText));
@@ -560,20 +562,16 @@ void ByteArea::paintEvent(QPaintEvent*) {
                 // A mark stands out from text that happens to read the same: its own colours.
                 flush();
                 painter.drawPixmap(x, y - fm.ascent(), markPicture(g, first, selected));
-            } else if (pictures.drawsDirectly(g.codePoint)) {
+            } else if (coverage_->drawsAsCharacter(g.codePoint)) {
                 flush();
                 painter.setPen(isSent ? sentColor : textColor);
                 painter.drawText(x, y, QString::fromUcs4(&g.codePoint, 1));
             } else {
+                // No installed font has it: the box a font shows for it, without the lookup.
                 flush();
-                const QSize size(g.cells * cellWidth_, fm.height());
-                const QImage picture =
-                    pictures.picture(g.codePoint, font(), isSent ? sentColor : textColor, size,
-                                     devicePixelRatioF(), fm.ascent());
-                if (picture.isNull())
-                    picturesMissing = true;
-                else
-                    painter.drawImage(x, y - fm.ascent(), picture);
+                painter.setPen(isSent ? sentColor : textColor);
+                painter.drawRect(x + 1, y - fm.ascent() + 2, g.cells * cellWidth_ - 3,
+                                 fm.ascent() - 3);
             }
             cell += g.cells;
         }
@@ -589,8 +587,6 @@ void ByteArea::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(QPalette::HighlightedText));
         painter.drawText(box, Qt::AlignCenter, note);
     }
-    if (picturesMissing) // the characters whose pictures are being drawn follow in a frame
-        scheduleFrame();
     if (hasFocus()) { // where the keyboard moves and selects from
         const QRect caret = rectAt(cursor_);
         if (!caret.isEmpty())
@@ -623,6 +619,8 @@ const QPixmap& ByteArea::markPicture(const Glyph& g, unsigned char firstByte, bo
 void ByteArea::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
         markPictures_.clear();
+    if (event->type() == QEvent::FontChange)
+        coverage_.reset();
     QAbstractScrollArea::changeEvent(event);
 }
 

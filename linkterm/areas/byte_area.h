@@ -14,9 +14,12 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <memory>
+
 namespace linkterm {
 
 class FindBar;
+class FontCoverage;
 
 class ByteArea : public QAbstractScrollArea, public AreaText {
     Q_OBJECT
@@ -25,6 +28,7 @@ class ByteArea : public QAbstractScrollArea, public AreaText {
     Q_PROPERTY(QString plainText READ plainText WRITE setPlainText USER true)
 public:
     explicit ByteArea(QWidget* parent = nullptr);
+    ~ByteArea() override;
 
     qsizetype length() const override { return lines_.size(); }
     QByteArray bytes() const override { return lines_.bytes(); }
@@ -153,6 +157,7 @@ private:
     QElapsedTimer sinceFrame_;
     QHash<quint32, QPixmap> markPictures_; // marks drawn once, then copied
     FindBar* findBar_ = nullptr;
+    std::unique_ptr<FontCoverage> coverage_; // made at the first paint, anew for a new font
     qsizetype sentFrom_ = -1;
     std::vector<std::pair<qsizetype, qsizetype>> sent_;
     QByteArray highlight_; // what search found, highlighted wherever it is in view

@@ -1,6 +1,6 @@
 #include "linkterm/areas/byte_area.h"
 #include "linkterm/areas/find_bar.h"
-#include "linkterm/areas/glyph_pictures.h"
+#include "linkterm/areas/font_coverage.h"
 
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/datapath/receive_display.h"
@@ -276,23 +276,25 @@ TEST_F(ByteAreaTest, TheKeyboardAndTheMouseSelectAsAReadOnlyEditDoes) {
               std::pair(qsizetype(0), area.length()));
 }
 
-// A character beyond ASCII is drawn on the pictures' own thread first; the view gets nothing
-// until then (it asks for another frame) and the drawn picture afterwards.
-TEST(GlyphPictures, AreDrawnAwayFromTheWindowThreadAndThenServed) {
-    GlyphPictures& pictures = GlyphPictures::instance();
-    const QFont font;
-    const QColor colour(1, 2, 3); // no other test draws in it, so nothing is drawn yet
-    const QSize size(20, 24);
-    EXPECT_TRUE(pictures.picture(U'\u00E9', font, colour, size, 1.0, 18).isNull());
-    pictures.waitForPending();
-    const QImage picture = pictures.picture(U'\u00E9', font, colour, size, 1.0, 18);
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), size);
-    bool inked = false;
-    for (int y = 0; y < picture.height() && !inked; ++y)
-        for (int x = 0; x < picture.width() && !inked; ++x)
-            inked = qAlpha(picture.pixel(x, y)) > 0;
-    EXPECT_TRUE(inked);
+// A character is drawn as itself when the area's font has it or an installed font supports its
+// writing system; anything else would start a search through every font.
+TEST(FontCoverage, DrawsACharacterOnlyWhereAFontIsKnownToHaveIt) {
+    using W = QFontDatabase::WritingSystem;
+    const QSet<W> supported{W::Latin, W::Hebrew, W::SimplifiedChinese};
+    const auto primaryHas = [](char32_t cp) { return cp < 0x250; };
+    struct Case {
+        char32_t cp;
+        bool draws;
+    };
+    for (const Case c : {Case{U'\u00E9', true},   // é: in the area's font
+                         Case{U'\u05D0', true},   // Hebrew: a font supports it
+                         Case{U'\u4E2D', true},   // 中
+                         Case{U'\u2103', true},   // ℃: no script of its own
+                         Case{U'\u074D', false},  // Syriac: no font
+                         Case{U'\u0C35', false},  // Telugu: no font
+                         Case{U'\u1200', false}}) // Ethiopic: no writing system to ask for
+        EXPECT_EQ(DrawsAsCharacter(c.cp, supported, primaryHas), c.draws) << unsigned(c.cp);
+    EXPECT_EQ(WritingSystemOf(U'\u0C35'), W::Telugu);
 }
 
 TEST_F(ByteAreaTest, ScrolledUpTheViewStaysWhileDataArrivesAndFollowsAgainAtTheBottom) {
