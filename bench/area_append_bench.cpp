@@ -3,7 +3,7 @@
 // widget gets a time budget; when it runs out, its figures are for what it managed and the
 // report says so.
 
-#include "linkterm/datapath/byte_area.h"
+#include "linkterm/areas/byte_area.h"
 #include "linkterm/datapath/receive_display.h"
 
 #include <QApplication>

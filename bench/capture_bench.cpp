@@ -2,9 +2,9 @@
 // TCP server role), against socat writing the same stream to a file itself, in the same run.
 // Each figure is the best of three: from the sender's start until the last byte is in the file.
 
-#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/file_commands.h"
 #include "linkterm/datapath/capture_file.h"
-#include "linkterm/datapath/file_commands.h"
 #include "linkterm/net/net_channel.h"
 #include "linkterm/net/net_commands.h"
 #include "linkterm/net/net_settings.h"

@@ -7,8 +7,8 @@
 // Run it in the real window: xvfb-run -a -s '-screen 0 1920x1080x24' env QT_QPA_PLATFORM=xcb
 // build/bench/bench_net_flood [MiB]
 
-#include "linkterm/datapath/area_commands.h"
-#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/channels/area_commands.h"
+#include "linkterm/channels/byte_counter.h"
 #include "linkterm/net/net_channel.h"
 #include "linkterm/net/net_commands.h"
 #include "linkterm/net/net_settings.h"

@@ -4,7 +4,7 @@
 // fills), and the view is painted after every chunk, as a user would see it. Each encoding runs
 // once to warm up (GB18030's rows are filled on first use) and is then measured.
 
-#include "linkterm/datapath/byte_area.h"
+#include "linkterm/areas/byte_area.h"
 #include "linkterm/datapath/receive_display.h"
 #include "linkterm/datapath/text_encoding.h"
 

@@ -9,17 +9,19 @@
 // ("consumed"); programs with a window are then watched until their picture stops changing
 // ("shown": its last change). While the terminal floods, a 4 ms timer on its user-interface
 // thread measures how late the event loop runs it (p50, p99, worst over the measured runs). Each
-// terminal case runs once unmeasured first, so that loading the fonts of what it shows is not
-// counted.
+// terminal case of the text and random floods first runs once on its own row ("1st run"): it
+// looks up the fonts for what it shows, as a user's first flood does; the other rows run with
+// the fonts looked up; one more run of each ("scrolled") has scroll-back on and the view at the
+// top of what the area held before the flood.
 //
-// bench_receive_window [--repeat N] [--gtkterm PROGRAM --shim LIBRARY]
+// bench_receive_window [--repeat N] [--random-only] [--gtkterm PROGRAM --shim LIBRARY]
 
 #include "bench/terminal_on_pty.h"
+#include "linkterm/areas/byte_area.h"
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/byte_area.h"
-#include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/hex_text.h"
-#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/text_encoding.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"
@@ -43,6 +45,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -129,7 +132,7 @@ struct PaintWatch : QObject {
 };
 
 TerminalRun runTerminal(const QByteArray& flood, bool hex,
-                        int encodingItem = linkterm::kUtf8MenuItem) {
+                        int encodingItem = linkterm::kUtf8MenuItem, bool scrolledUp = false) {
     TerminalRun r;
     testsupport::PtyPair pty;
     auto dialog = bench::OpenTerminalOnCom3(pty);
@@ -145,6 +148,21 @@ TerminalRun runTerminal(const QByteArray& flood, bool hex,
     }
     linkterm::MainDialogProc(1009, linkterm::kBnClicked);
     auto* area = qobject_cast<linkterm::ByteArea*>(linkterm::Control(1011));
+    if (scrolledUp) {
+        // Scroll-back on, and the view at the top of what the area already holds.
+        area->setKeepPlaceWhenScrolledUp(true);
+        QByteArray earlier;
+        for (int i = 0; i < 2000; ++i)
+            earlier += "earlier line " + QByteArray::number(i) + "\r\n";
+        if (hex) {
+            QByteArray pairs;
+            linkterm::AppendHexPairs(pairs, earlier.constData(), earlier.size());
+            earlier = pairs;
+        }
+        area->append(earlier);
+        area->visibleRows();
+        area->verticalScrollBar()->setValue(0);
+    }
 
     Clock clock;
     clock.start();
@@ -380,16 +398,21 @@ int main(int argc, char** argv) {
     platform::setSerialDiscoveryForTesting(
         [] { return std::vector<platform::DiscoveredSerialPort>{}; });
 
-    const std::pair<const char*, QByteArray> floods[] = {{"1 MiB text", textFlood()},
-                                                         {"3 MiB random", randomFlood()}};
+    std::vector<std::pair<const char*, QByteArray>> floods = {{"1 MiB text", textFlood()},
+                                                              {"3 MiB random", randomFlood()}};
+    const bool randomOnly = args.contains(QStringLiteral("--random-only"));
+    if (randomOnly)
+        floods.erase(floods.begin());
     std::printf("%-14s %-22s %12s %12s %28s\n", "flood", "reader", "shown (ms)", "consumed (ms)",
                 "window late p50/p99/max (ms)");
     // The same Chinese lines as UTF-8 and as GB18030 (fewer bytes), each shown as text in its
     // encoding: the time to show the same text.
-    for (const auto& [reader, item, encoding] :
-         {std::tuple{"linkterm, UTF-8", linkterm::kUtf8MenuItem, linkterm::TextEncoding::Utf8},
-          std::tuple{"linkterm, GB18030", linkterm::kGb18030MenuItem,
-                     linkterm::TextEncoding::Gb18030}}) {
+    std::vector<std::tuple<const char*, int, linkterm::TextEncoding>> chinese = {
+        {"linkterm, UTF-8", linkterm::kUtf8MenuItem, linkterm::TextEncoding::Utf8},
+        {"linkterm, GB18030", linkterm::kGb18030MenuItem, linkterm::TextEncoding::Gb18030}};
+    if (randomOnly)
+        chinese.clear();
+    for (const auto& [reader, item, encoding] : chinese) {
         const QByteArray flood = chineseFlood(encoding);
         std::vector<double> shown, consumed, late;
         bool intact = true;
@@ -411,7 +434,14 @@ int main(int argc, char** argv) {
             std::vector<double> shown, consumed, late;
             bool intact = true;
             double worst = 0;
-            runTerminal(flood, hex); // warm-up: fonts for what the flood shows are loaded once
+            // The first run loads the fonts for what the flood shows, as a user's first flood
+            // does: its own row, then the runs with the fonts loaded.
+            const TerminalRun first = runTerminal(flood, hex);
+            std::printf("%-14s %-22s %12.1f %12.1f %15.1f / %.1f / %.1f%s\n", name,
+                        hex ? "linkterm, hex, 1st run" : "linkterm, text, 1st run", first.shownMs,
+                        first.consumedMs, percentile(first.lateMs, 0.5),
+                        percentile(first.lateMs, 0.99), percentile(first.lateMs, 1.0),
+                        first.intact ? "" : "  AREA NOT AS RECEIVED");
             for (int i = 0; i < repeat; ++i) {
                 const TerminalRun r = runTerminal(flood, hex);
                 shown.push_back(r.shownMs);
@@ -424,6 +454,12 @@ int main(int argc, char** argv) {
                         hex ? "linkterm, hexadecimal" : "linkterm, text", median(shown),
                         median(consumed), percentile(late, 0.5), percentile(late, 0.99), worst,
                         intact ? "" : "  AREA NOT AS RECEIVED");
+            // The same with scroll-back on and the view scrolled up (it stays where it is).
+            const TerminalRun up = runTerminal(flood, hex, linkterm::kUtf8MenuItem, true);
+            std::printf("%-14s %-22s %12.1f %12.1f %15.1f / %.1f / %.1f%s\n", name,
+                        hex ? "linkterm, hex, scrolled" : "linkterm, text, scrolled", up.shownMs,
+                        up.consumedMs, percentile(up.lateMs, 0.5), percentile(up.lateMs, 0.99),
+                        percentile(up.lateMs, 1.0), up.intact ? "" : "  AREA NOT AS RECEIVED");
         }
         std::vector<double> cat;
         for (int i = 0; i < repeat; ++i)

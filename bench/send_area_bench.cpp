@@ -3,10 +3,10 @@
 // hexadecimal editor at the end and at the start of that text against the same digit in an
 // empty area. Times come from one run and are reported as ratios to their baselines.
 
-#include "linkterm/datapath/byte_area.h"
+#include "linkterm/areas/byte_area.h"
+#include "linkterm/areas/hex_editor.h"
+#include "linkterm/areas/send_byte_area.h"
 #include "linkterm/datapath/hex_text.h"
-#include "linkterm/datapath/send_byte_area.h"
-#include "linkterm/shell/hex_editor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 // runs, a 10 ms timer on the user-interface thread shows how late the window gets to run.
 
 #include "bench/terminal_on_pty.h"
+#include "linkterm/channels/byte_counter.h"
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"

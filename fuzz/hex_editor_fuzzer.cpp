@@ -4,8 +4,8 @@
 // space at the end), with the caret and the selection inside the text.
 
 #include "fuzz/require.h"
-#include "linkterm/datapath/send_byte_area.h"
-#include "linkterm/shell/hex_editor.h"
+#include "linkterm/areas/hex_editor.h"
+#include "linkterm/areas/send_byte_area.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "linkterm/app/register_all_parts.h"
 
+#include "linkterm/channels/file_commands.h"
 #include "linkterm/commands/saved_commands_dialog.h"
-#include "linkterm/datapath/file_commands.h"
 #include "linkterm/net/net_commands.h"
 #include "linkterm/ping/ping_commands.h"
 #include "linkterm/serial/serial_commands.h"

@@ -1,6 +1,6 @@
 #include "linkterm/commands/saved_commands_dialog.h"
 
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/send_controls.h"
 #include "linkterm/net/net_send.h"
 #include "linkterm/serial/serial_send.h"
 #include "linkterm/shell/controls.h"

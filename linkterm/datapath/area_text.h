@@ -4,6 +4,9 @@
 // appends by letting the oldest whole lines go (dropFront), as a terminal's scroll-back does,
 // and the area then shows at its top that older data was dropped.
 
+#include "linkterm/datapath/byte_lines.h"
+#include "linkterm/datapath/text_encoding.h"
+
 #include <QByteArray>
 
 namespace linkterm {
@@ -32,6 +35,16 @@ public:
         append(rest);
         setDroppedOlder(true);
     }
+    // The encoding the area reads its bytes in.
+    virtual TextEncoding textEncoding() const { return TextEncoding::Utf8; }
+    // The first character start at or after offset, where a trim may cut.
+    virtual qsizetype characterStartAtOrAfter(qsizetype offset) const {
+        return GlyphStartAtOrAfter(bytes(), 0, offset, textEncoding());
+    }
+    // What is appended between the two calls is data the terminal sent (显示发送): the area
+    // shows it in a colour of its own.
+    virtual void beginSent() {}
+    virtual void endSent() {}
     // Whether older data was dropped since the area was last emptied (clear() forgets it).
     virtual bool droppedOlder() const { return false; }
     virtual void setDroppedOlder(bool) {}

@@ -14,7 +14,8 @@ bool isContinuationByte(char c) {
 
 } // namespace
 
-qsizetype TrimCut(const QByteArray& text, qsizetype atLeast, bool hex) {
+qsizetype TrimCut(const QByteArray& text, qsizetype atLeast, bool hex,
+                  const CharacterStartFn& startAtOrAfter) {
     const qsizetype size = text.size();
     if (atLeast <= 0)
         return 0;
@@ -32,16 +33,25 @@ qsizetype TrimCut(const QByteArray& text, qsizetype atLeast, bool hex) {
     const qsizetype found = text.indexOf('\n', atLeast - 1);
     if (found >= 0 && found + 1 <= bound)
         return found + 1;
+    if (startAtOrAfter)
+        return std::min(size, startAtOrAfter(atLeast));
     qsizetype cut = atLeast;
     for (int i = 0; i < 3 && cut < size && isContinuationByte(text[cut]); ++i)
         ++cut;
     return cut;
 }
 
-qsizetype FirstLineStart(const QByteArray& bytes) {
+qsizetype FirstLineStart(const QByteArray& bytes, TextEncoding encoding) {
     const qsizetype lf = bytes.indexOf('\n');
     if (lf >= 0 && lf < kLongestLineDrop)
         return lf + 1;
+    if (encoding == TextEncoding::Gb18030) {
+        const qsizetype end = std::min<qsizetype>(bytes.size(), kLongestLineDrop);
+        for (qsizetype i = 0; i < end; ++i)
+            if (static_cast<unsigned char>(bytes[i]) < 0x30)
+                return i + 1;
+        return 0;
+    }
     qsizetype at = 0;
     while (at < std::min<qsizetype>(3, bytes.size()) && isContinuationByte(bytes[at]))
         ++at;

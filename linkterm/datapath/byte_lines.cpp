@@ -29,6 +29,19 @@ Glyph characterGlyph(char32_t cp, int length) {
     return Glyph{Glyph::Kind::Char, cp, length, isWide(cp) ? 2 : 1};
 }
 
+// Appends what a glyph shows: its character, a mark's two characters, '\n' for a break, '\t'
+// for a tab; a hidden CR shows nothing.
+void appendGlyphText(QString& out, const Glyph& g, unsigned char firstByte) {
+    if (g.kind == Glyph::Kind::Char)
+        out.append(QString::fromUcs4(&g.codePoint, 1));
+    else if (g.kind == Glyph::Kind::Mark)
+        out.append(markLabel(g, firstByte));
+    else if (g.kind == Glyph::Kind::Break)
+        out.append(QLatin1Char('\n'));
+    else if (g.kind == Glyph::Kind::Tab)
+        out.append(QLatin1Char('\t'));
+}
+
 } // namespace
 
 bool decodeGlyph(const char* data, qsizetype size, qsizetype pos, Glyph& glyph,
@@ -121,12 +134,7 @@ void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsiz
         if (!decodeGlyph(d, data.size(), pos, g, encoding))
             break;
         const qsizetype before = out.size();
-        if (g.kind == Glyph::Kind::Char)
-            out.append(QString::fromUcs4(&g.codePoint, 1));
-        else if (g.kind == Glyph::Kind::Mark)
-            out.append(markLabel(g, static_cast<unsigned char>(d[pos])));
-        else if (g.kind == Glyph::Kind::Break)
-            out.append(QLatin1Char('\n'));
+        appendGlyphText(out, g, static_cast<unsigned char>(d[pos]));
         if (byteAt)
             byteAt->insert(byteAt->end(), static_cast<std::size_t>(out.size() - before),
                            static_cast<qint32>(pos));
@@ -134,10 +142,86 @@ void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsiz
     }
 }
 
+qsizetype GlyphStartAtOrAfter(const QByteArray& data, qsizetype from, qsizetype offset,
+                              TextEncoding encoding) {
+    offset = std::clamp<qsizetype>(offset, 0, data.size());
+    qsizetype pos = std::clamp<qsizetype>(from, 0, offset);
+    Glyph g;
+    while (pos < offset && decodeGlyph(data.constData(), data.size(), pos, g, encoding))
+        pos += g.bytes;
+    return std::max(pos, offset);
+}
+
+bool ByteLines::glyphAt(qsizetype pos, Glyph& glyph, std::uint64_t column) const {
+    // A settled tail ends its glyphs: no sequence reads across the point where it was settled.
+    qsizetype end = data_.size();
+    bool settledEnd = false;
+    if (!settledAt_.empty() && pos < settledAt_.back()) {
+        end = *std::upper_bound(settledAt_.begin(), settledAt_.end(), pos);
+        settledEnd = true;
+    }
+    const char* d = data_.constData();
+    if (!decodeGlyph(d, end, pos, glyph, encoding_)) {
+        if (!settledEnd)
+            return false;
+        glyph =
+            Glyph{Glyph::Kind::Mark, d[pos] == '\r' ? char32_t(0x240D) : char32_t(0xFFFD), 1, 2};
+        return true;
+    }
+    if (glyph.kind == Glyph::Kind::Mark) {
+        const auto b = static_cast<unsigned char>(d[pos]);
+        if (b == '\t')
+            glyph =
+                Glyph{Glyph::Kind::Tab, U'\t', 1, kTabStop - static_cast<int>(column % kTabStop)};
+        else if (b == 0x07 && zeroMarks_ && zeroMarks_->isMarked(static_cast<std::uint32_t>(pos)))
+            glyph.codePoint = 0x2400; // a received zero, held as 0x07
+    }
+    return true;
+}
+
+void ByteLines::appendShown(QString& out, qsizetype begin, qsizetype end,
+                            std::vector<qint32>* byteAt, std::uint64_t column) const {
+    const char* d = data_.constData();
+    Glyph g;
+    for (qsizetype pos = begin; pos < end;) {
+        if (!glyphAt(pos, g, column))
+            break;
+        const qsizetype before = out.size();
+        appendGlyphText(out, g, static_cast<unsigned char>(d[pos]));
+        if (byteAt)
+            byteAt->insert(byteAt->end(), static_cast<std::size_t>(out.size() - before),
+                           static_cast<qint32>(pos));
+        column = g.kind == Glyph::Kind::Break ? 0 : column + static_cast<std::uint64_t>(g.cells);
+        pos += g.bytes;
+    }
+}
+
+bool ByteLines::settleTail() {
+    if (!hasPendingTail())
+        return false;
+    settledAt_.push_back(data_.size());
+    scan();
+    return true;
+}
+
+qsizetype ByteLines::glyphStartAtOrAfter(qsizetype offset) const {
+    qsizetype reached = 0;
+    cellsBefore(std::clamp<qsizetype>(offset, 0, scanned_), &reached);
+    return reached;
+}
+
+std::uint64_t ByteLines::lineCellStartAt(qsizetype offset) const {
+    const auto it = std::upper_bound(lines_.begin(), lines_.end(), offset,
+                                     [](qsizetype o, const Line& l) { return o < l.start; });
+    return std::prev(it)->cellStart;
+}
+
 void ByteLines::clear() {
     const TextEncoding encoding = encoding_;
+    const ZeroMarkList* marks = zeroMarks_;
     *this = ByteLines();
     encoding_ = encoding;
+    zeroMarks_ = marks;
 }
 
 void ByteLines::setEncoding(TextEncoding encoding) {
@@ -149,8 +233,10 @@ void ByteLines::setEncoding(TextEncoding encoding) {
 
 void ByteLines::reindex() {
     QByteArray data = std::move(data_);
+    std::vector<qsizetype> settled = std::move(settledAt_);
     clear();
     data_ = std::move(data);
+    settledAt_ = std::move(settled);
     scan();
 }
 
@@ -169,33 +255,41 @@ std::uint64_t ByteLines::cellsBefore(qsizetype offset, qsizetype* reached) const
         pos = it->offset;
         cells = it->cells;
     }
-    const char* d = data_.constData();
+    std::uint64_t lineStart = lineCellStartAt(pos);
     Glyph g;
-    while (pos < offset && decodeGlyph(d, data_.size(), pos, g, encoding_)) {
+    while (pos < offset && glyphAt(pos, g, cells - lineStart)) {
         pos += g.bytes;
         cells += static_cast<std::uint64_t>(g.cells);
+        if (g.kind == Glyph::Kind::Break)
+            lineStart = cells;
     }
     if (reached)
         *reached = pos;
     return cells;
 }
 
-void ByteLines::dropFront(qsizetype cut) {
+qsizetype ByteLines::dropFront(qsizetype cut) {
     cut = std::clamp<qsizetype>(cut, 0, scanned_);
     if (cut == 0)
-        return;
-    if (cut == data_.size()) {
+        return 0;
+    qsizetype reached = cut;
+    const std::uint64_t cellCut = cut == data_.size() ? cells_ : cellsBefore(cut, &reached);
+    // A cut inside a character moves to its end: the bytes that stay read as they did.
+    cut = reached;
+    if (cut >= data_.size()) {
+        const qsizetype all = data_.size();
         clear();
-        return;
+        return all;
     }
-    qsizetype reached = 0;
-    const std::uint64_t cellCut = cellsBefore(cut, &reached);
-    if (reached != cut) {
-        // The cut lies inside a character (a GB18030 text gives no way to find a character's
-        // start but reading from a known one): what stays is read anew from its first byte.
+    const std::uint64_t column = cellCut - lineCellStartAt(cut);
+    const qsizetype firstLineEnd = data_.indexOf('\n', cut);
+    const qsizetype tab = data_.indexOf('\t', cut);
+    if (column % kTabStop != 0 && tab >= 0 && (firstLineEnd < 0 || tab < firstLineEnd)) {
+        // The first line's tabs reach other stops once its head is gone: index it anew.
         data_.remove(0, cut);
+        shiftSettled(cut);
         reindex();
-        return;
+        return cut;
     }
     // The line that holds cut now starts at 0; the lines after it move down.
     const auto firstKept = std::upper_bound(lines_.begin(), lines_.end(), cut,
@@ -214,6 +308,7 @@ void ByteLines::dropFront(qsizetype cut) {
         c.cells -= cellCut;
     }
     data_.remove(0, cut);
+    shiftSettled(cut);
     scanned_ -= cut;
     cells_ -= cellCut;
     nextCheckpoint_ = std::max<qsizetype>(0, nextCheckpoint_ - cut);
@@ -221,10 +316,17 @@ void ByteLines::dropFront(qsizetype cut) {
     // same, but their prefix starts from a new first line).
     prefixCols_ = 0;
     rowPrefix_.assign(1, 0);
+    return cut;
+}
+
+void ByteLines::shiftSettled(qsizetype cut) {
+    const auto firstKept = std::upper_bound(settledAt_.begin(), settledAt_.end(), cut);
+    settledAt_.erase(settledAt_.begin(), firstKept);
+    for (qsizetype& at : settledAt_)
+        at -= cut;
 }
 
 void ByteLines::scan() {
-    const char* d = data_.constData();
     const qsizetype n = data_.size();
     Glyph g;
     while (scanned_ < n) {
@@ -232,7 +334,7 @@ void ByteLines::scan() {
             checkpoints_.push_back({scanned_, cells_});
             nextCheckpoint_ = scanned_ + kCheckpointBytes;
         }
-        if (!decodeGlyph(d, n, scanned_, g, encoding_))
+        if (!glyphAt(scanned_, g, cells_ - lines_.back().cellStart))
             break;
         scanned_ += g.bytes;
         cells_ += static_cast<std::uint64_t>(g.cells);
@@ -270,7 +372,8 @@ qsizetype ByteLines::lineEnd(std::size_t line) const {
     return data_.size();
 }
 
-qsizetype ByteLines::offsetAtCell(std::size_t line, std::uint64_t cell) const {
+qsizetype ByteLines::offsetAtCell(std::size_t line, std::uint64_t cell,
+                                  std::uint64_t* reachedCell) const {
     const Line& l = lines_[line];
     const std::uint64_t target = l.cellStart + cell;
     // The last checkpoint at or before the target cell, but not before the line.
@@ -286,14 +389,15 @@ qsizetype ByteLines::offsetAtCell(std::size_t line, std::uint64_t cell) const {
             at = it->cells;
         }
     }
-    const char* d = data_.constData();
     Glyph g;
     while (pos < end && at < target) {
-        if (!decodeGlyph(d, data_.size(), pos, g, encoding_))
+        if (!glyphAt(pos, g, at - l.cellStart))
             break;
         pos += g.bytes;
         at += static_cast<std::uint64_t>(g.cells);
     }
+    if (reachedCell)
+        *reachedCell = at - l.cellStart;
     return std::min(pos, end);
 }
 
@@ -326,7 +430,7 @@ std::vector<ByteLines::Row> ByteLines::rows(qsizetype first, qsizetype count, in
         Row row;
         // Rows start at whole multiples of the width, so that every row can be found from the
         // checkpoints alone; a wide character at the edge stays on the row where it starts.
-        row.begin = offsetAtCell(line, sub * cols);
+        row.begin = offsetAtCell(line, sub * cols, &row.column);
         row.end =
             (sub + 1) * cols >= lineCells ? lineEnd(line) : offsetAtCell(line, (sub + 1) * cols);
         out.push_back(row);

@@ -7,9 +7,11 @@
 // or GB18030) as its characters (wide East Asian characters take two cells); control characters
 // and bytes that start no character in it as marks of two cells, the caret form (^@ for 0x00,
 // ^G for 0x07) or the byte's two hexadecimal digits.
-// LF ends a line (a CR right before it is not shown); the bytes themselves are never changed.
+// LF ends a line (a CR right before it is not shown); a tab moves to the next stop of eight
+// cells; the bytes themselves are never changed.
 
 #include "linkterm/datapath/text_encoding.h"
+#include "linkterm/datapath/zero_marks.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +22,7 @@
 namespace linkterm {
 
 struct Glyph {
-    enum class Kind { Char, Mark, Break, Hidden };
+    enum class Kind { Char, Mark, Break, Hidden, Tab };
     Kind kind = Kind::Char;
     char32_t codePoint = 0; // Char: the character; Mark: U+2400 + control byte, U+2421 for
                             // DEL, the C1 code point, or U+FFFD for an invalid byte
@@ -44,6 +46,12 @@ void AppendShownText(QString& out, const QByteArray& data, qsizetype begin, qsiz
                      std::vector<qint32>* byteAt = nullptr,
                      TextEncoding encoding = TextEncoding::Utf8);
 
+// The first glyph start at or after offset, reading data from from (itself a glyph start).
+qsizetype GlyphStartAtOrAfter(const QByteArray& data, qsizetype from, qsizetype offset,
+                              TextEncoding encoding);
+
+inline constexpr int kTabStop = 8;
+
 class ByteLines {
 public:
     const QByteArray& bytes() const { return data_; }
@@ -53,9 +61,31 @@ public:
     // The bytes are read in this encoding from now on; the index is built anew.
     void setEncoding(TextEncoding encoding);
     TextEncoding encoding() const { return encoding_; }
-    // Lets the first cut bytes go (cut at a glyph boundary of what is indexed); costs the bytes
-    // and lines that stay, not a new scan of them.
-    void dropFront(qsizetype cut);
+    // Lets the first cut bytes go; a cut inside a character moves to the character's end, so
+    // that what stays reads as it did. Costs the bytes and lines that stay, not a new scan of
+    // them. Returns the number of bytes let go.
+    qsizetype dropFront(qsizetype cut);
+
+    // Bytes at the end that wait for more data: an unfinished sequence, or a CR whose LF may
+    // follow.
+    bool hasPendingTail() const { return scanned_ < data_.size(); }
+    // No more data is coming for now: the pending tail is shown as it stands (marks), and what
+    // arrives later never joins it. Returns whether anything was pending.
+    bool settleTail();
+    // The first glyph start at or after offset (at most the indexed end).
+    qsizetype glyphStartAtOrAfter(qsizetype offset) const;
+
+    // The 0x07 bytes at these positions stand for received zeros and show as ^@; nullptr: none.
+    void setZeroMarks(const ZeroMarkList* marks) { zeroMarks_ = marks; }
+    const ZeroMarkList* zeroMarks() const { return zeroMarks_; }
+    // The glyph at pos as this area shows it: settled tails as marks, marked zeros as ^@, a tab
+    // as wide as it reaches to the next stop from column (cells since the line's start). False
+    // while it waits for more data.
+    bool glyphAt(qsizetype pos, Glyph& glyph, std::uint64_t column) const;
+    // AppendShownText over [begin, end) of what this holds, with its marks and tabs; column:
+    // cells since the line's start at begin.
+    void appendShown(QString& out, qsizetype begin, qsizetype end,
+                     std::vector<qint32>* byteAt = nullptr, std::uint64_t column = 0) const;
 
     // Display rows at a width of cols cells (at least 1).
     qsizetype rowCount(int cols);
@@ -63,6 +93,7 @@ public:
     struct Row {
         qsizetype begin = 0;
         qsizetype end = 0;
+        std::uint64_t column = 0; // cells since the line's start at begin
     };
     // rows first..first+count-1 (fewer at the end of the text).
     std::vector<Row> rows(qsizetype first, qsizetype count, int cols);
@@ -76,9 +107,12 @@ public:
 private:
     void scan();
     void reindex(); // the index of all bytes, from the start
+    void shiftSettled(qsizetype cut);
     qsizetype rowsOfLine(std::uint64_t cells, int cols) const;
     void syncRowPrefix(int cols);
-    qsizetype offsetAtCell(std::size_t line, std::uint64_t cell) const;
+    qsizetype offsetAtCell(std::size_t line, std::uint64_t cell,
+                           std::uint64_t* reachedCell = nullptr) const;
+    std::uint64_t lineCellStartAt(qsizetype offset) const;
     qsizetype lineEnd(std::size_t line) const; // offset of the line's break, or the data end
     // offset at a glyph boundary; reached: where the glyphs walked over end (offset, or the end
     // of the glyph that holds it)
@@ -101,6 +135,8 @@ private:
     qsizetype nextCheckpoint_ = 0;
     int prefixCols_ = 0;
     std::vector<qsizetype> rowPrefix_{0}; // rows before each complete line
+    std::vector<qsizetype> settledAt_;    // ends of settled tails: no glyph reads across them
+    const ZeroMarkList* zeroMarks_ = nullptr;
 };
 
 } // namespace linkterm

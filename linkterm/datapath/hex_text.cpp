@@ -30,6 +30,10 @@ void appendPair(QByteArray& out, unsigned char b) {
 
 } // namespace
 
+int HexDigitValue(char c) {
+    return hexValue(c);
+}
+
 void AppendHexPairs(QByteArray& out, const char* bytes, qsizetype count) {
     out.reserve(out.size() + 3 * count);
     for (qsizetype i = 0; i < count; ++i)

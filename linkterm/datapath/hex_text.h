@@ -22,6 +22,9 @@ using BatchSink = std::function<void(const QByteArray& batch)>;
 // Appends "%02X " for each byte to out.
 void AppendHexPairs(QByteArray& out, const char* bytes, qsizetype count);
 
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
+
 // Formats count bytes as hexadecimal text and hands it to sink in batches of at most 4098
 // characters. With marks, a 0x07 at a marked position (base + index) prints as 00.
 void FormatHexBatches(const char* bytes, qsizetype count, const BatchSink& sink,

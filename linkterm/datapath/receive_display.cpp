@@ -28,14 +28,23 @@ qsizetype makeRoom(AreaText& area, ZeroMarkList& marks, bool hex, const char* by
         return 0;
     const qsizetype excess = start + count * perByte - (limit - TrimSlackOf(limit));
     if (excess < start) {
-        dropOldest(area, marks, hex, std::min(start, TrimCut(area.bytes(), excess, hex)));
+        const CharacterStartFn atCharacter = [&area](qsizetype o) {
+            return area.characterStartAtOrAfter(o);
+        };
+        dropOldest(area, marks, hex,
+                   std::min(start, TrimCut(area.bytes(), excess, hex,
+                                           hex ? CharacterStartFn() : atCharacter)));
         return 0;
     }
     dropOldest(area, marks, hex, start);
     area.setDroppedOlder(true);
     // Whole received lines go in both modes; in hexadecimal a byte is three characters.
     const qsizetype intoChunk = hex ? (excess - start + 2) / 3 : excess - start;
-    return TrimCut(QByteArray::fromRawData(bytes, count), intoChunk, false);
+    const QByteArray chunk = QByteArray::fromRawData(bytes, count);
+    const TextEncoding encoding = hex ? TextEncoding::Utf8 : area.textEncoding();
+    return TrimCut(chunk, intoChunk, false, [&chunk, encoding](qsizetype o) {
+        return GlyphStartAtOrAfter(chunk, 0, o, encoding);
+    });
 }
 
 } // namespace

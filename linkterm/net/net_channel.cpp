@@ -1,6 +1,6 @@
 #include "linkterm/net/net_channel.h"
 
-#include "linkterm/datapath/receive_delivery.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/receive_loop.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/net/net_send.h"

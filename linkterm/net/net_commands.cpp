@@ -1,8 +1,8 @@
 #include "linkterm/net/net_commands.h"
 
 #include "linkterm/datapath/capture_seam.h"
-#include "linkterm/datapath/framing_commands.h"
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/framing_commands.h"
+#include "linkterm/channels/send_controls.h"
 #include "linkterm/net/net_channel.h"
 #include "linkterm/net/net_send.h"
 #include "linkterm/net/net_settings.h"

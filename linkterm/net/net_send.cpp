@@ -1,6 +1,7 @@
 #include "linkterm/net/net_send.h"
 
-#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/net/net_channel.h"
@@ -116,6 +117,7 @@ WriteCall netWrite(platform::Socket& socket, bool datagrams, const platform::Ipv
         const int taken = datagrams ? socket.sendTo(d, n, target) : socket.send(d, n);
         if (taken == platform::Socket::kGone && failure)
             *failure = socket.lastSendError();
+        ShowSentSoon(NetReceiveChannel(), d, taken); // 显示发送
         return taken;
     };
 }

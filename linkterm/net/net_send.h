@@ -3,7 +3,7 @@
 // area (or the chosen file) once or every interval, in pieces of 128 bytes: on the data socket
 // for TCP, as one datagram per piece to the target for UDP.
 
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/send_controls.h"
 #include "linkterm/datapath/sender.h"
 #include "platform/data_file.h"
 #include "platform/socket.h"

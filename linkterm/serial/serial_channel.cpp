@@ -1,7 +1,7 @@
 #include "linkterm/serial/serial_channel.h"
 
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/receive_loop.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/serial/serial_device.h"

@@ -1,9 +1,9 @@
 #include "linkterm/serial/serial_commands.h"
 
-#include "linkterm/datapath/area_commands.h"
+#include "linkterm/channels/area_commands.h"
 #include "linkterm/datapath/capture_seam.h"
-#include "linkterm/datapath/framing_commands.h"
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/framing_commands.h"
+#include "linkterm/channels/send_controls.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_line_control.h"
 #include "linkterm/serial/serial_send.h"

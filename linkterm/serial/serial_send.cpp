@@ -1,7 +1,8 @@
 #include "linkterm/serial/serial_send.h"
 
-#include "linkterm/datapath/byte_counter.h"
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/receive_delivery.h"
+#include "linkterm/channels/send_controls.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/worker_wait.h"
 #include "linkterm/serial/serial_channel.h"
@@ -60,6 +61,16 @@ void SerialSender(SendFileSlot* job, SendRun& run) {
     });
 }
 
+namespace {
+
+// 显示发送: what a write took also shows in the receive area.
+int shownAsSent(int written, const char* data) {
+    ShowSentSoon(SerialReceiveChannel(), data, written);
+    return written;
+}
+
+} // namespace
+
 void SerialSendOnce(const SendRun& run) {
     SerialSendContent(ReadSendContent(SerialSendControls()), run);
 }
@@ -83,8 +94,10 @@ void SerialSendContent(const SendContent& content, const SendRun& run) {
     // A port closed during the send ends it: the device is gone, retrying cannot succeed.
     SendInPieces(
         content.data, content.newLine,
-        [&](const char* d, int n) { return SerialPortIsOpen() ? link->write(d, n) : -1; }, plan,
-        run, content.tail);
+        [&](const char* d, int n) {
+            return shownAsSent(SerialPortIsOpen() ? link->write(d, n) : -1, d);
+        },
+        plan, run, content.tail);
 }
 
 bool SendSerialBytesOnce(const QByteArray& data) {
@@ -114,7 +127,10 @@ void SerialSendFileOnce(SendFileSlot& slot, const SendRun& run) {
     plan.counted = [](std::uint32_t n) { AddAndShowSoon(SerialSentCount(), n); };
     plan.sleep = [](unsigned ms) { platform::sleepMs(ms); };
     SendFileInPieces(
-        *file, [&](const char* d, int n) { return SerialPortIsOpen() ? link->write(d, n) : -1; },
+        *file,
+        [&](const char* d, int n) {
+            return shownAsSent(SerialPortIsOpen() ? link->write(d, n) : -1, d);
+        },
         plan, run);
 }
 

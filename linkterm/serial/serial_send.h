@@ -2,7 +2,7 @@
 // The serial send path: "发送" starts or stops the serial sender, which sends the send area
 // (or the chosen file) once or every interval.
 
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/send_controls.h"
 #include "linkterm/datapath/sender.h"
 
 namespace linkterm {

@@ -1,8 +1,8 @@
 #include "linkterm/settings/remembered_settings.h"
 
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/framing_commands.h"
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/framing_commands.h"
+#include "linkterm/channels/send_controls.h"
 #include "linkterm/datapath/send_framing.h"
 #include "linkterm/datapath/sender.h"
 #include "linkterm/datapath/zero_marks.h"

@@ -9,6 +9,7 @@
 #include "linkterm/shell/ip_address_edit.h"
 #include "linkterm/shell/label_buddies.h"
 #include "linkterm/shell/pictures.h"
+#include "linkterm/shell/receive_view_menu.h"
 #include "linkterm/shell/send_tools_menu.h"
 #include "linkterm/shell/socket_event_dispatch.h"
 #include "linkterm/shell/text_area.h"
@@ -127,6 +128,7 @@ private:
             a->setCheckable(true);
             encodings->addAction(a);
         }
+        AddReceiveViewItems(tools, item);
         AddSendToolsMenu(tools);
         QMenu* help = menu_->addMenu(QStringLiteral("帮助"));
         item(help, QStringLiteral("关于"), kAboutMenuItem);

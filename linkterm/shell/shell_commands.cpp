@@ -3,7 +3,7 @@
 #include "linkterm/shell/about_dialog.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
-#include "linkterm/shell/hex_editor.h"
+#include "linkterm/shell/hex_edit_commands.h"
 #include "linkterm/shell/main_dialog.h"
 #include "linkterm/shell/text_encoding_choice.h"
 

@@ -1,7 +1,7 @@
 #include "linkterm/shell/text_encoding_choice.h"
 
-#include "linkterm/datapath/byte_area.h"
-#include "linkterm/datapath/send_byte_area.h"
+#include "linkterm/areas/byte_area.h"
+#include "linkterm/areas/send_byte_area.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
 #include "linkterm/shell/main_dialog.h"

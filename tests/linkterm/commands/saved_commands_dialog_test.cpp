@@ -4,7 +4,7 @@
 #include "tests/linkterm/net/net_fixture.h"
 
 #include "linkterm/commands/saved_commands_dialog.h"
-#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/channels/byte_counter.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"
 #include "linkterm/serial/serial_send.h"

@@ -159,26 +159,109 @@ TEST(ByteLines, SwitchingTheEncodingIndexesTheSameBytesAnew) {
 
 // A trim of a long line may cut inside a GB18030 character: what stays is indexed as if it had
 // come alone.
-TEST(ByteLines, DroppingTheFrontInsideAGb18030CharacterIndexesTheRestAfresh) {
+TEST(ByteLines, DroppingTheFrontInsideAGb18030CharacterCutsAtTheCharactersEnd) {
     QByteArray text;
     for (int i = 0; i < 3000; ++i)
-        text.append("\xC4\xE3\xBA\xC3");
-    for (const qsizetype cut : {qsizetype(4001), qsizetype(4002), qsizetype(1)}) {
-        SCOPED_TRACE(cut);
+        text.append("\xC4\xE3\xBA\xC3"); // 你好
+    struct Case {
+        qsizetype asked, cut;
+    };
+    for (const Case c : {Case{4001, 4002}, Case{4002, 4002}, Case{1, 2}, Case{3, 4}}) {
+        SCOPED_TRACE(c.asked);
         ByteLines dropped;
         dropped.setEncoding(TextEncoding::Gb18030);
         dropped.append(text);
-        dropped.dropFront(cut);
+        EXPECT_EQ(dropped.dropFront(c.asked), c.cut);
         ByteLines fresh;
         fresh.setEncoding(TextEncoding::Gb18030);
-        fresh.append(text.mid(cut));
+        fresh.append(text.mid(c.cut));
         EXPECT_EQ(dropped.bytes(), fresh.bytes());
+        QString shown;
+        dropped.appendShown(shown, 0, 6);
+        EXPECT_EQ(shown,
+                  c.cut % 4 == 0 ? QString::fromUtf8("你好你") : QString::fromUtf8("好你好"));
         EXPECT_EQ(dropped.rowCount(9), fresh.rowCount(9));
         const auto a = dropped.rows(0, 5, 9), b = fresh.rows(0, 5, 9);
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t r = 0; r < a.size(); ++r)
             EXPECT_EQ(a[r].end, b[r].end);
     }
+}
+
+// A tail that could still become a character waits while data may follow; once settled it shows
+// as marks, and what arrives later never joins it.
+TEST(ByteLines, ASettledTailShowsAsMarksAndNoLaterByteJoinsIt) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+        QString waiting, settled;
+        QByteArray later;
+        QString afterLater;
+    };
+    const Case cases[] = {
+        {"Modbus answer ending in E4", QByteArray("\x01\x03\x02\x00\x1E\x38\xE4", 7),
+         TextEncoding::Utf8, "^A^C^B^@^^8", "^A^C^B^@^^8E4", "\xB8\xAD", "^A^C^B^@^^8E4B8AD"},
+        {"UTF-8 two-byte lead", "ab\xC2", TextEncoding::Utf8, "ab", "abC2", "\xA9", "abC2A9"},
+        {"UTF-8 four-byte start", "ab\xF0\x9F\x98", TextEncoding::Utf8, "ab", "abF09F98", "x",
+         "abF09F98x"},
+        {"GB18030 lead", "ab\x81", TextEncoding::Gb18030, "ab", "ab81", "\x40", "ab81@"},
+        {"GB18030 four-byte start", "ab\x81\x30\x81", TextEncoding::Gb18030, "ab", "ab81081",
+         "\x30", "ab810810"},
+        {"lone CR", "ab\r", TextEncoding::Utf8, "ab", "ab^M", "\n", "ab^M\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteLines lines;
+        lines.setEncoding(c.encoding);
+        lines.append(c.bytes);
+        EXPECT_TRUE(lines.hasPendingTail());
+        QString shown;
+        lines.appendShown(shown, 0, lines.size());
+        EXPECT_EQ(shown, c.waiting);
+        EXPECT_TRUE(lines.settleTail());
+        EXPECT_FALSE(lines.hasPendingTail());
+        shown.clear();
+        lines.appendShown(shown, 0, lines.size());
+        EXPECT_EQ(shown, c.settled);
+        lines.append(c.later);
+        shown.clear();
+        lines.appendShown(shown, 0, lines.size());
+        EXPECT_EQ(shown, c.afterLater);
+        EXPECT_EQ(lines.bytes(), c.bytes + c.later); // bytes never change
+    }
+}
+
+TEST(ByteLines, TabsReachTheNextStopOfEightCellsAndStayTabs) {
+    ByteLines lines;
+    lines.append("a\tbc\t\xE4\xB8\xAD\td\n\tx");
+    // a|tab to 8|b c|tab to 16|中 (2)|tab to 24|d
+    EXPECT_EQ(lines.placeOf(2, 80).cell, 8);  // b
+    EXPECT_EQ(lines.placeOf(5, 80).cell, 16); // 中
+    EXPECT_EQ(lines.placeOf(9, 80).cell, 24); // d
+    EXPECT_EQ(lines.placeOf(12, 80).cell, 8); // x: the next line starts at cell 0
+    QString shown;
+    lines.appendShown(shown, 0, lines.size());
+    EXPECT_EQ(shown, QString::fromUtf8("a\tbc\t中\td\n\tx"));
+    // Letting the head of a line go moves its tabs to other stops, as if it had come alone.
+    lines.dropFront(1);
+    ByteLines fresh;
+    fresh.append("\tbc\t\xE4\xB8\xAD\td\n\tx");
+    for (qsizetype at : {1, 4, 8, 11})
+        EXPECT_EQ(lines.placeOf(at, 80).cell, fresh.placeOf(at, 80).cell) << at;
+    EXPECT_EQ(lines.placeOf(1, 80).cell, 8);
+}
+
+TEST(ByteLines, MarkedZerosShowAsZerosAndOtherBellsAsBells) {
+    ZeroMarkList marks;
+    AppendZeroMark(marks, 1);
+    ByteLines lines;
+    lines.setZeroMarks(&marks);
+    lines.append("A\x07\x07"
+                 "B");
+    QString shown;
+    lines.appendShown(shown, 0, lines.size());
+    EXPECT_EQ(shown, "A^@^GB");
 }
 
 TEST(ByteLines, CharactersSplitAcrossChunksAndCrLfAcrossChunksComeOutWhole) {

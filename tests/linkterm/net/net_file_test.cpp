@@ -3,8 +3,8 @@
 
 #include "net_fixture.h"
 
+#include "linkterm/channels/file_commands.h"
 #include "linkterm/datapath/capture_file.h"
-#include "linkterm/datapath/file_commands.h"
 #include "linkterm/datapath/send_file.h"
 #include "platform/file_dialog.h"
 

@@ -3,9 +3,9 @@
 // every role binds to 127.0.0.1), every message box recorded; and test peers that nobody in the
 // terminal wrote: plain BSD sockets, and socat where a machine has it.
 
-#include "linkterm/datapath/area_commands.h"
+#include "linkterm/channels/area_commands.h"
+#include "linkterm/channels/byte_counter.h"
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/net/net_channel.h"
 #include "linkterm/net/net_commands.h"

@@ -4,6 +4,7 @@
 #include "serial_fixture.h"
 
 #include "linkterm/datapath/hex_text.h"
+#include "linkterm/shell/receive_view_menu.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -53,6 +54,31 @@ struct SerialFileTest : SerialChannelTest {
             << SerialRecvCount().value();
     }
 };
+
+// 保存时继续显示 (工具 menu, off by default): the area goes on showing what the file takes, and
+// keeps it when the capture ends.
+TEST_F(SerialFileTest, WithShowWhileCapturingTheAreaShowsWhatTheFileTakes) {
+    auto* option = dialog->findChild<QAction*>(QString::number(kShowWhileCapturingItem));
+    ASSERT_NE(option, nullptr);
+    EXPECT_FALSE(option->isChecked());
+    option->trigger();
+    EXPECT_TRUE(option->isChecked());
+    openPort();
+    ASSERT_TRUE(pty.write("before\r\n"));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 8; }));
+    startCapture(capturePath);
+    EXPECT_FALSE(enabled(1056)); // the file's form stays the area's form
+    ASSERT_TRUE(pty.write(QByteArray("\x00\r\n\xFF", 4)));
+    waitForCounted(12);
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 12; }));
+    EXPECT_EQ(receiveArea().bytes(), QByteArray("before\r\n\x07\r\n\xFF", 12));
+    EXPECT_EQ(contentOf(capturePath), QByteArray("\x00\r\n\xFF", 4));
+    click(1147);
+    EXPECT_EQ(receiveArea().length(), 12);
+    EXPECT_TRUE(enabled(1056));
+    option->trigger(); // the settings file is shared by this process's tests
+    EXPECT_FALSE(option->isChecked());
+}
 
 TEST_F(SerialFileTest, ACaptureEmptiesTheFileWritesExactlyTheBytesAndHoldsTheArea) {
     writeFile(capturePath, "an older capture");

@@ -2,10 +2,10 @@
 // The terminal's main dialog with the serial side connected, a pseudo-terminal registered in
 // the device map as COM3, and every message box recorded.
 
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/file_commands.h"
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/capture_file.h"
-#include "linkterm/datapath/file_commands.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/datapath/text_encoding.h"
 #include "linkterm/datapath/zero_marks.h"

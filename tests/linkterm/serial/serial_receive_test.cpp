@@ -2,8 +2,8 @@
 
 #include "serial_fixture.h"
 
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/hex_text.h"
-#include "linkterm/datapath/receive_delivery.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -72,10 +72,10 @@ TEST_F(SerialChannelTest, AGbkLineShowsAsChineseOnceGb18030IsChosenAndNoByteChan
     const auto shown = [&] {
         return iface->textInterface()->text(0, iface->textInterface()->characterCount());
     };
-    EXPECT_EQ(shown(), QString::fromUtf8("CE¶C8^G=25A1E6\n"));
+    EXPECT_EQ(shown(), QString::fromUtf8("CE¶C8^@=25A1E6\n"));
     for (int round = 0; round < 2; ++round) {
         dialog->findChild<QAction*>(QString::number(kGb18030MenuItem))->trigger();
-        EXPECT_EQ(shown(), QString::fromUtf8("温度^G=25℃\n"));
+        EXPECT_EQ(shown(), QString::fromUtf8("温度^@=25℃\n"));
         EXPECT_EQ(receiveArea().bytes(), held);
         EXPECT_EQ(ZeroMarksOf(1011)->positions(), std::vector<std::uint32_t>{4});
         dialog->findChild<QAction*>(QString::number(kUtf8MenuItem))->trigger();
@@ -86,16 +86,16 @@ TEST_F(SerialChannelTest, AGbkLineShowsAsChineseOnceGb18030IsChosenAndNoByteChan
     EXPECT_EQ(receiveArea().bytes(), "CE C2 B6 C8 00 3D 32 35 A1 E6 0D 0A ");
     click(1056);
     EXPECT_EQ(receiveArea().bytes(), held);
-    EXPECT_EQ(shown(), QString::fromUtf8("温度^G=25℃\n"));
-    // A copy takes the characters as the encoding reads them.
+    EXPECT_EQ(shown(), QString::fromUtf8("温度^@=25℃\n"));
+    // A copy takes the characters as the encoding reads them, the received zero as a zero.
     QTest::keyClick(Control(1011), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("温度\a=25℃\r\n"));
-    // A character cut between two chunks shows whole once its second half comes.
-    ASSERT_TRUE(pty.write("\xC4"));
-    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 13; }));
-    ASSERT_TRUE(pty.write("\xE3"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString::fromUtf8("温度") + QChar(0) + QString::fromUtf8("=25℃\r\n"));
+    // A character read in two chunks while the data flows shows whole (the pause that shows an
+    // unfinished tail as marks is longer than the gap between the chunks of one write).
+    ASSERT_TRUE(pty.write("\xC4\xE3"));
     ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 14; }));
-    EXPECT_EQ(shown(), QString::fromUtf8("温度^G=25℃\n你"));
+    EXPECT_EQ(shown(), QString::fromUtf8("温度^@=25℃\n你"));
 }
 
 TEST_F(SerialChannelTest, AllByteValuesSurviveTheTripToHexadecimalAndBack) {

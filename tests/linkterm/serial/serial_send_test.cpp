@@ -2,7 +2,9 @@
 
 #include "serial_fixture.h"
 
-#include "linkterm/datapath/send_byte_area.h"
+#include "linkterm/areas/byte_area.h"
+#include "linkterm/areas/send_byte_area.h"
+#include "linkterm/shell/receive_view_menu.h"
 
 #include <QAction>
 #include <QInputMethodEvent>
@@ -25,6 +27,37 @@ TEST_F(SerialChannelTest, ASingleSendWritesTheAreaCountsItAndEndsByItself) {
     EXPECT_EQ(counter(1077), "1000");
     EXPECT_EQ(GetControlText(1023), "发送");
     EXPECT_TRUE(boxes.texts().empty());
+}
+
+// 显示发送 (工具 menu, off by default): each send shows once in the receive area, marked as
+// sent, in order with what arrived; the counters and the bytes sent do not change.
+TEST_F(SerialChannelTest, WithShowSentEachSendShowsOnceInTheReceiveAreaMarkedAsSent) {
+    auto* option = dialog->findChild<QAction*>(QString::number(kShowSentItem));
+    ASSERT_NE(option, nullptr);
+    EXPECT_FALSE(option->isChecked());
+    openPort();
+    SetControlText(1006, QStringLiteral("read CH1"));
+    click(1023);
+    EXPECT_EQ(sent(8), "read CH1");
+    ASSERT_TRUE(waitFor([&] { return !SerialSending(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(receiveArea().length(), 0); // off: nothing of it shows
+    option->trigger();
+    ASSERT_TRUE(pty.write("ready\r\n"));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 7; }));
+    click(1023);
+    EXPECT_EQ(sent(8), "read CH1");
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 15; }));
+    ASSERT_TRUE(pty.write("23.5\r\n"));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 21; }));
+    EXPECT_EQ(receiveArea().bytes(), "ready\r\nread CH123.5\r\n");
+    auto* area = qobject_cast<ByteArea*>(Control(1011));
+    ASSERT_NE(area, nullptr);
+    using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
+    EXPECT_EQ(area->sentRanges(), (Ranges{{7, 15}}));
+    EXPECT_EQ(counter(1077), "16");
+    EXPECT_EQ(counter(1074), "13");
+    option->trigger(); // the settings file is shared by this process's tests
 }
 
 // The sender reaches the window once to read the area; after that it writes piece after piece

@@ -3,8 +3,8 @@
 // "恢复默认设置" returns to the starting choices.
 
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/byte_counter.h"
-#include "linkterm/datapath/file_commands.h"
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/file_commands.h"
 #include "linkterm/datapath/send_framing.h"
 #include "linkterm/datapath/text_encoding.h"
 #include "linkterm/datapath/zero_marks.h"

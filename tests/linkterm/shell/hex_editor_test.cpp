@@ -3,8 +3,8 @@
 
 #include "shell_fixture.h"
 
+#include "linkterm/areas/send_byte_area.h"
 #include "linkterm/datapath/hex_text.h"
-#include "linkterm/datapath/send_byte_area.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/shell/controls.h"
 

@@ -1,7 +1,7 @@
 #include "shell_fixture.h"
 
-#include "linkterm/datapath/byte_area.h"
-#include "linkterm/datapath/send_byte_area.h"
+#include "linkterm/areas/byte_area.h"
+#include "linkterm/areas/send_byte_area.h"
 #include "linkterm/shell/about_dialog.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dialog_font.h"

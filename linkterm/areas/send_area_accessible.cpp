@@ -1,7 +1,7 @@
-#include "linkterm/datapath/send_area_accessible.h"
+#include "linkterm/areas/send_area_accessible.h"
 
-#include "linkterm/datapath/area_view.h"
-#include "linkterm/datapath/send_byte_area.h"
+#include "linkterm/areas/area_view.h"
+#include "linkterm/areas/send_byte_area.h"
 
 #include <QAccessibleWidget>
 #include <QScrollBar>

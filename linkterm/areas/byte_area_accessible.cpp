@@ -1,7 +1,7 @@
-#include "linkterm/datapath/byte_area_accessible.h"
+#include "linkterm/areas/byte_area_accessible.h"
 
-#include "linkterm/datapath/area_view.h"
-#include "linkterm/datapath/byte_area.h"
+#include "linkterm/areas/area_view.h"
+#include "linkterm/areas/byte_area.h"
 
 #include <QAccessibleWidget>
 
@@ -104,7 +104,7 @@ private:
             }
             const QByteArray& bytes = a->lines().bytes();
             cache_.text.reserve(cache_.text.size() + bytes.size());
-            AppendShownText(cache_.text, bytes, 0, bytes.size(), &cache_.byteAt, a->encoding());
+            a->lines().appendShown(cache_.text, 0, bytes.size(), &cache_.byteAt);
         }
         return cache_;
     }

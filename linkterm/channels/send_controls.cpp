@@ -1,4 +1,4 @@
-#include "linkterm/datapath/send_controls.h"
+#include "linkterm/channels/send_controls.h"
 
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/send_framing.h"

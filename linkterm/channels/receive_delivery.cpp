@@ -1,12 +1,13 @@
-#include "linkterm/datapath/receive_delivery.h"
+#include "linkterm/channels/receive_delivery.h"
 
+#include "linkterm/channels/byte_counter.h"
 #include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/area_trim.h"
-#include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/capture_seam.h"
 #include "linkterm/datapath/receive_display.h"
 #include "linkterm/shell/controls.h"
 #include "platform/queued_call.h"
+#include "platform/ui_bridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@ constexpr qsizetype kDrainPieceBytes = 16 * 1024;
 struct ChannelRuntime {
     ReceiveQueue queue{kReceiveQueueBytes};
     std::atomic<bool> hexShown{false};
+    std::atomic<bool> showsWhileCapturing{false};
 };
 
 // Never destroyed: a receive thread that outlives the static objects of the program (a program
@@ -107,7 +109,7 @@ DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish) {
         }
         if (!shows)
             continue; // stopped display (or no area): counted and dropped
-        const qsizetype from = skipped ? FirstLineStart(piece) : 0;
+        const qsizetype from = skipped ? FirstLineStart(piece, area->textEncoding()) : 0;
         ShowReceivedIn(*area, *marks, hex, piece.constData() + from, piece.size() - from);
     }
     ShowCounter(channel.receivedCounter());
@@ -167,6 +169,41 @@ void SetAreaShowsHex(const ReceiveChannel& channel, bool hex) {
     runtimeOf(channel).hexShown.store(hex);
 }
 
+bool ShowsWhileCapturing(const ReceiveChannel& channel) {
+    return runtimeOf(channel).showsWhileCapturing.load();
+}
+
+void SetShowsWhileCapturing(const ReceiveChannel& channel, bool shows) {
+    runtimeOf(channel).showsWhileCapturing.store(shows);
+}
+
+namespace {
+std::atomic<bool> showsSent{false};
+} // namespace
+
+void SetShowsSent(bool shows) {
+    showsSent.store(shows);
+}
+
+void ShowSentSoon(const ReceiveChannel& channel, const char* bytes, int count) {
+    if (!showsSent.load() || count <= 0)
+        return;
+    platform::postToUiThread([&channel, sent = QByteArray(bytes, count)] {
+        // What arrived before it is shown first, so the two stand in the order they happened.
+        DrainReceivedNow(channel);
+        auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
+        ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
+        if (!area || !marks || IsControlChecked(channel.stopBox) ||
+            (IsControlChecked(channel.areaId == 1011 ? 1147 : 1145) &&
+             !ShowsWhileCapturing(channel)))
+            return;
+        area->beginSent();
+        ShowReceivedIn(*area, *marks, IsControlChecked(channel.hexBox), sent.constData(),
+                       sent.size());
+        area->endSent();
+    });
+}
+
 void ShowReceived(const ReceiveChannel& channel, const char* bytes, qsizetype count) {
     auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
     ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
@@ -179,7 +216,8 @@ void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count
     ReceiveQueue& queue = runtimeOf(channel).queue;
     // The capture writes the file here, on the receive thread; the window only shows the count.
     const bool captured = CaptureReceived(bytes, count, channel.captureSlot());
-    if (captured ? queue.requestDrain() : queue.push(bytes, count))
+    const bool shown = !captured || runtimeOf(channel).showsWhileCapturing.load();
+    if (shown ? queue.push(bytes, count) : queue.requestDrain())
         postDrain(channel);
 }
 

@@ -1,7 +1,7 @@
 // The send area as a text editor that holds bytes, and the codec between its bytes and text.
 
+#include "linkterm/areas/send_byte_area.h"
 #include "linkterm/datapath/send_area_codec.h"
-#include "linkterm/datapath/send_byte_area.h"
 
 #include <QApplication>
 #include <QScrollBar>

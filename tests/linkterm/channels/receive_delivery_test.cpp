@@ -1,10 +1,10 @@
 // Delivery of received chunks through the real dialog, for both channels at once, without a
 // device: each receive thread is played by a thread that calls DeliverReceived.
 
-#include "linkterm/datapath/area_commands.h"
+#include "linkterm/channels/area_commands.h"
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/byte_counter.h"
-#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"

@@ -30,6 +30,15 @@ ReceiveQueue& ReceiveQueueOf(const ReceiveChannel& channel);
 // the conversion and by every drain.
 bool AreaShowsHex(const ReceiveChannel& channel);
 void SetAreaShowsHex(const ReceiveChannel& channel, bool hex);
+// While a capture runs, whether the area goes on showing what arrives (保存时继续显示); set by
+// the window when the capture starts, read by the receive thread.
+bool ShowsWhileCapturing(const ReceiveChannel& channel);
+void SetShowsWhileCapturing(const ReceiveChannel& channel, bool shows);
+// 显示发送: while it is ticked, what a sender wrote shows in the channel's receive area, marked as
+// sent. Called by the sender's thread; the window shows it when it next runs, without the
+// sender waiting.
+void SetShowsSent(bool shows);
+void ShowSentSoon(const ReceiveChannel& channel, const char* bytes, int count);
 
 // Appends a chunk to the channel's receive area as its "16进制" box says (user-interface thread).
 void ShowReceived(const ReceiveChannel& channel, const char* bytes, qsizetype count);

@@ -1,4 +1,4 @@
-#include "linkterm/datapath/byte_counter.h"
+#include "linkterm/channels/byte_counter.h"
 
 #include "linkterm/shell/controls.h"
 #include "platform/ui_bridge.h"

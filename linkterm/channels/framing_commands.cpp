@@ -1,4 +1,4 @@
-#include "linkterm/datapath/framing_commands.h"
+#include "linkterm/channels/framing_commands.h"
 
 #include "linkterm/shell/dispatch.h"
 

@@ -14,7 +14,12 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <memory>
+
 namespace linkterm {
+
+class FindBar;
+class FontCoverage;
 
 class ByteArea : public QAbstractScrollArea, public AreaText {
     Q_OBJECT
@@ -23,6 +28,7 @@ class ByteArea : public QAbstractScrollArea, public AreaText {
     Q_PROPERTY(QString plainText READ plainText WRITE setPlainText USER true)
 public:
     explicit ByteArea(QWidget* parent = nullptr);
+    ~ByteArea() override;
 
     qsizetype length() const override { return lines_.size(); }
     QByteArray bytes() const override { return lines_.bytes(); }
@@ -34,6 +40,23 @@ public:
     void dropFront(qsizetype count) override;
     bool droppedOlder() const override { return droppedOlder_; }
     void setDroppedOlder(bool dropped) override;
+    void beginSent() override { sentFrom_ = length(); }
+    void endSent() override;
+    // The byte ranges [from, to) that hold data the terminal sent (显示发送), in order.
+    const std::vector<std::pair<qsizetype, qsizetype>>& sentRanges() const { return sent_; }
+    TextEncoding textEncoding() const override { return lines_.encoding(); }
+    qsizetype characterStartAtOrAfter(qsizetype offset) const override {
+        return lines_.glyphStartAtOrAfter(offset);
+    }
+
+    // The area's zero-mark list: a 0x07 at a marked position stands for a received zero and
+    // shows, reads and copies as one (^@, U+0000 on the clipboard).
+    void setZeroMarks(const ZeroMarkList* marks);
+    // Bytes at the end that could begin a character wait for their continuation only while
+    // more data may come: after kSettleMs without data they show as they stand.
+    static constexpr int kSettleMs = 20;
+    void settleTail();
+    bool hasPendingTail() const { return lines_.hasPendingTail(); }
 
     QString plainText() const { return decodeText(lines_.bytes(), lines_.encoding()); }
     void setPlainText(const QString& text);
@@ -48,18 +71,36 @@ public:
     static QString droppedNote();
     int columns() const;
 
-    // The selected bytes [start, end), chosen with the mouse or Ctrl+A; Ctrl+C copies them (the
-    // whole text when nothing is selected).
+    // The selected bytes [start, end), chosen with the mouse (drag, Shift+click, double-click
+    // for a word), the keyboard (Shift with the arrows, Home, End) or Ctrl+A; Ctrl+C and the
+    // context menu's 复制 copy them (Ctrl+C: the whole text when nothing is selected).
     qsizetype selectionStart() const { return std::min(anchor_, cursor_); }
     qsizetype selectionEnd() const { return std::max(anchor_, cursor_); }
     // The byte offset under a point of the view.
     qsizetype offsetAt(QPoint point);
     void setSelection(qsizetype anchor, qsizetype cursor);
+    void selectAll();
+    // The text of [start, end) for the clipboard: marked zeros as U+0000.
+    QString copyText(qsizetype start, qsizetype end) const;
+    void copySelection() const;
     qsizetype cursorOffset() const { return cursor_; }
     // Where the glyph at offset stands in the view (empty when it is not in view).
     QRect rectAt(qsizetype offset);
     // Scrolls so that the glyph at offset is in view.
     void scrollTo(qsizetype offset);
+    // Scroll-back (off by default): while the view is scrolled up, new data does not move it and
+    // a note at its bottom says that more arrived; at the bottom the view follows again.
+    void setKeepPlaceWhenScrolledUp(bool keep);
+    bool keepsPlaceWhenScrolledUp() const { return keepPlace_; }
+    bool newDataBelow() const { return newDataBelow_; }
+    static QString newDataNote();
+    // Search (Ctrl+F opens the find bar): selects the next (or previous) match of query in what
+    // the area holds and brings it into view; every match in view is highlighted. False when
+    // there is none.
+    bool findNext(const QString& query, bool forward);
+    void setSearchHighlight(const QByteArray& needle, bool hex);
+    // The area's find bar (made at the first Ctrl+F).
+    FindBar* findBar();
     // Rises with every change of what the area holds or shows (for caches of its text).
     quint64 revision() const { return revision_; }
     const ByteLines& lines() const { return lines_; }
@@ -70,6 +111,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -79,6 +122,9 @@ private:
     // Brings the scroll range up to date with what was appended (before the view is read).
     void syncView();
     void updateScrollRange(bool toEnd);
+    bool atEnd() const;
+    // The byte offset of the view's first text row.
+    qsizetype topOffset();
     const QPixmap& markPicture(const Glyph& glyph, unsigned char firstByte, bool selected);
     int visibleRowCount() const;
     // The first view row shows the note that older data was dropped, when there is one.
@@ -86,6 +132,12 @@ private:
     // The text rows on screen from the view's first row, and whether the note is among them.
     std::vector<ByteLines::Row> rowsInView(qsizetype count, bool& noteInView);
     QString rowText(const ByteLines::Row& row) const;
+    // The offset of the cell of a display row (the glyph that holds it, or the row's end).
+    qsizetype offsetAtRowCell(qsizetype row, int cell);
+    // Keyboard moves of the cursor; with Shift the anchor stays.
+    bool moveCursorByKey(QKeyEvent* event);
+    qsizetype nextGlyphStart(qsizetype offset) const;
+    qsizetype previousGlyphStart(qsizetype offset) const;
 
     ByteLines lines_;
     qsizetype limit_ = kPlainTextLimit;
@@ -97,9 +149,19 @@ private:
     int cellWidth_ = 8;
     int rowHeight_ = 16;
     bool viewStale_ = false;
+    bool keepPlace_ = false;
+    bool newDataBelow_ = false;
+    qsizetype keptTop_ = -1; // scrolled up: the byte at the top of the view, to keep there
     QTimer frameTimer_;
+    QTimer settleTimer_;
     QElapsedTimer sinceFrame_;
     QHash<quint32, QPixmap> markPictures_; // marks drawn once, then copied
+    FindBar* findBar_ = nullptr;
+    std::unique_ptr<FontCoverage> coverage_; // made at the first paint, anew for a new font
+    qsizetype sentFrom_ = -1;
+    std::vector<std::pair<qsizetype, qsizetype>> sent_;
+    QByteArray highlight_; // what search found, highlighted wherever it is in view
+    bool highlightHex_ = false;
 };
 
 } // namespace linkterm

@@ -1,7 +1,8 @@
-#include "linkterm/datapath/file_commands.h"
+#include "linkterm/channels/file_commands.h"
 
+#include "linkterm/channels/receive_delivery.h"
+#include "linkterm/channels/receive_view_options.h"
 #include "linkterm/datapath/capture_file.h"
-#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/send_file.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
@@ -35,7 +36,10 @@ void enableAll(std::initializer_list<int> ids, bool enabled) {
 
 void releaseReceiveArea(const CaptureControls& c) {
     enableAll({c.area, c.hexBox, c.clearButton}, true);
-    SetControlText(c.area, QString());
+    // An area that went on showing the data keeps it; otherwise it held the file's name.
+    if (!ShowsWhileCapturing(c.channel()))
+        SetControlText(c.area, QString());
+    SetShowsWhileCapturing(c.channel(), false);
     EnableControl(c.stopBox, true);
 }
 
@@ -92,10 +96,17 @@ void ChooseCaptureFile(QWidget* dialog, const CaptureControls& c) {
                                  platform::MsgIcon::Error);
         return;
     }
+    // 保存时继续显示: the area goes on showing, in the form the file is written in.
+    const bool keepShowing = ReceiveViewOption(kShowWhileCapturingItem);
+    SetShowsWhileCapturing(c.channel(), keepShowing);
     c.slot().start(std::move(file), IsControlChecked(c.hexBox), [&c] { captureWriteFailed(c); });
     // What the display queue still holds arrived before the capture: it goes where it would have
     // gone, before the area is emptied for the file's name.
     DrainReceivedNow(c.channel());
+    if (keepShowing) {
+        enableAll({c.hexBox, c.stopBox}, false);
+        return;
+    }
     showPathIn(c.area, *path);
     enableAll({c.area, c.hexBox, c.clearButton, c.stopBox}, false);
 }

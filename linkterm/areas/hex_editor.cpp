@@ -1,12 +1,9 @@
-#include "linkterm/shell/hex_editor.h"
+#include "linkterm/areas/hex_editor.h"
 
+#include "linkterm/areas/hex_edit_rules.h"
+#include "linkterm/areas/send_byte_area.h"
 #include "linkterm/datapath/hex_text.h"
-#include "linkterm/datapath/send_byte_area.h"
-#include "linkterm/shell/controls.h"
-#include "linkterm/shell/dispatch.h"
-#include "linkterm/shell/hex_edit_rules.h"
 
-#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -72,11 +69,6 @@ void ShapeCaret(SendByteArea& area) {
     const QString before = s > 0 ? area.textOf(s - 1, s) : QStringLiteral("x");
     const QFontMetrics fm(area.font());
     area.setBlockCaret(QSize(std::max(1, fm.horizontalAdvance(before)), fm.height()));
-}
-
-void ShapeCaret(QWidget*, int areaId) {
-    if (auto* area = qobject_cast<SendByteArea*>(Control(areaId)))
-        ShapeCaret(*area);
 }
 
 bool HexEditProc::eventFilter(QObject* watched, QEvent* event) {
@@ -213,47 +205,21 @@ bool HexEditProc::mouse(SendByteArea& area, QMouseEvent& event) {
     return false;
 }
 
-void SetHexEditing(QWidget* dialog, int areaId, bool on) {
+void SetHexEditing(SendByteArea& area, ZeroMarkList& marks, bool on) {
     HexEditState& state = HexEdit();
-    state.dialog = dialog;
-    state.areaId = areaId;
-    auto* area = qobject_cast<SendByteArea*>(Control(areaId));
-    ZeroMarkList* marks = ZeroMarksOf(areaId);
-    if (!area || !marks)
-        return;
     if (on) {
-        area->installEventFilter(&hexEditProc());
-        area->viewport()->installEventFilter(&hexEditProc());
+        area.installEventFilter(&hexEditProc());
+        area.viewport()->installEventFilter(&hexEditProc());
         state.standardHandlingSet = true;
-        ConvertArea(*area, *marks, AreaDirection::ToHex);
+        ConvertArea(area, marks, AreaDirection::ToHex);
         return;
     }
     if (!state.standardHandlingSet)
         return;
-    area->removeEventFilter(&hexEditProc());
-    area->viewport()->removeEventFilter(&hexEditProc());
-    area->setLineCaret();
-    ConvertArea(*area, *marks, AreaDirection::ToText);
-}
-
-void RegisterHexEditCommands() {
-    RegisterCommand(1065,
-                    [](int, int) { SetHexEditing(MainDialog(), 1006, IsControlChecked(1065)); });
-    RegisterCommand(1052,
-                    [](int, int) { SetHexEditing(MainDialog(), 1019, IsControlChecked(1052)); });
-    // However "发送文件" changes (the user, the file path's own steps), the area's "16进制"
-    // box follows it.
-    RegisterStartStep([] {
-        for (const std::pair<int, int>& boxes : {std::pair{1138, 1065}, std::pair{1041, 1052}}) {
-            auto* fileBox = qobject_cast<QAbstractButton*>(Control(boxes.first));
-            if (!fileBox)
-                continue;
-            const int hexBox = boxes.second;
-            EnableControl(hexBox, !fileBox->isChecked());
-            QObject::connect(fileBox, &QAbstractButton::toggled, fileBox,
-                             [hexBox](bool ticked) { EnableControl(hexBox, !ticked); });
-        }
-    });
+    area.removeEventFilter(&hexEditProc());
+    area.viewport()->removeEventFilter(&hexEditProc());
+    area.setLineCaret();
+    ConvertArea(area, marks, AreaDirection::ToText);
 }
 
 } // namespace linkterm

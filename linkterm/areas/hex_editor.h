@@ -14,6 +14,7 @@ class QWidget;
 namespace linkterm {
 
 class SendByteArea;
+class ZeroMarkList;
 
 // One record for both send areas (user-interface thread only).
 struct HexEditState {
@@ -34,20 +35,15 @@ private:
     bool mouse(SendByteArea& area, QMouseEvent& event);
 };
 
-// on: installs HexEditProc on the area (1006 or 1019) and turns its text into hexadecimal;
-// off: removes it and turns the pairs back into the bytes they stand for.
-void SetHexEditing(QWidget* dialog, int areaId, bool on);
+// on: installs HexEditProc on the area and turns its text into hexadecimal; off: removes it
+// and turns the pairs back into the bytes they stand for.
+void SetHexEditing(SendByteArea& area, ZeroMarkList& marks, bool on);
 
 // Replaces the area's caret by a solid block as wide and as high as the character before the
 // selection ("x" at the start); no caret while more than one character is selected.
-void ShapeCaret(QWidget* dialog, int areaId);
 void ShapeCaret(SendByteArea& area);
 
 // A hexadecimal digit typed on the area's behalf, with the rules of the editor.
 void TypeHexCharacter(SendByteArea& area, QChar c);
-
-// Dispatch of 1065 and 1052; while a channel's "发送文件" box is ticked, its send area's
-// "16进制" box is disabled.
-void RegisterHexEditCommands();
 
 } // namespace linkterm

@@ -1,4 +1,4 @@
-#include "linkterm/shell/hex_edit_rules.h"
+#include "linkterm/areas/hex_edit_rules.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "linkterm/datapath/area_view.h"
+#include "linkterm/areas/area_view.h"
 
 #include <QAbstractScrollArea>
 #include <QFontDatabase>

@@ -1,9 +1,10 @@
-#include "linkterm/datapath/area_commands.h"
+#include "linkterm/channels/area_commands.h"
 
+#include "linkterm/channels/byte_counter.h"
+#include "linkterm/channels/receive_delivery.h"
+#include "linkterm/channels/receive_view_options.h"
 #include "linkterm/datapath/area_text.h"
-#include "linkterm/datapath/byte_counter.h"
 #include "linkterm/datapath/hex_text.h"
-#include "linkterm/datapath/receive_delivery.h"
 #include "linkterm/datapath/zero_marks.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
@@ -36,6 +37,7 @@ void RegisterReceiveAreaCommands() {
     RegisterCommand(1060, [](int, int) { SetAreaHex(1018, IsControlChecked(1060)); });
     RegisterCommand(1071, [](int, int) { ResetSerialCounters(); });
     RegisterCommand(1070, [](int, int) { ResetNetCounters(); });
+    RegisterReceiveViewOptions();
 }
 
 } // namespace linkterm
