@@ -1,5 +1,7 @@
 #include "platform/serial_port.h"
 
+#include "platform/network_port_address.h"
+#include "platform/serial_port_network.h"
 #include "platform/serial_termios2_linux.h"
 
 #include <fcntl.h>
@@ -131,6 +133,10 @@ struct SerialPort::Impl {
     serial_icounter_struct lastCounts{};
     bool haveCounts = false;
     std::atomic<int> lastErrno{0};
+    // A port on the network instead of fd; set and reset under gate held exclusively and
+    // netMutex, so that close() can interrupt it before it takes the gate.
+    std::unique_ptr<detail::NetworkSerialLink> net;
+    std::mutex netMutex;
 
     bool fail(int err) {
         lastErrno.store(err);
@@ -164,8 +170,10 @@ SerialPort::~SerialPort() {
 
 SerialOpenResult SerialPort::open(const QString& path) {
     std::unique_lock lock(d_->gate);
-    if (d_->fd >= 0)
+    if (d_->fd >= 0 || d_->net)
         return SerialOpenResult::AlreadyOpen;
+    if (isNetworkPortAddress(path))
+        return openNetwork(path);
     const QByteArray p = path.toLocal8Bit();
     const int fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -221,9 +229,22 @@ SerialOpenResult SerialPort::open(const QString& path) {
     return SerialOpenResult::Ok;
 }
 
+SerialOpenResult SerialPort::openNetwork(const QString& address) {
+    SerialOpenResult result = SerialOpenResult::Failed;
+    int err = 0;
+    auto link = detail::NetworkSerialLink::open(address, d_->wakeFd, &result, &err);
+    d_->lastErrno.store(err);
+    if (!link)
+        return result;
+    std::lock_guard net(d_->netMutex);
+    d_->net = std::move(link);
+    d_->path = address;
+    return SerialOpenResult::Ok;
+}
+
 bool SerialPort::isOpen() const {
     std::shared_lock lock(d_->gate);
-    return d_->fd >= 0;
+    return d_->fd >= 0 || d_->net;
 }
 
 QString SerialPort::path() const {
@@ -236,7 +257,17 @@ void SerialPort::close() {
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto n = ::write(d_->wakeFd, &one, sizeof one);
     }
+    {
+        std::lock_guard net(d_->netMutex);
+        if (d_->net)
+            d_->net->interrupt();
+    }
     std::unique_lock lock(d_->gate);
+    if (d_->net) {
+        std::lock_guard net(d_->netMutex);
+        d_->net.reset();
+        d_->path.clear();
+    }
     if (d_->fd >= 0) {
         tcsetattr(d_->fd, TCSANOW, &d_->original);
         ioctl(d_->fd, TIOCNXCL);
@@ -253,6 +284,8 @@ void SerialPort::close() {
 
 bool SerialPort::apply(const SerialLineSettings& s) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->apply(s);
     const int fd = d_->fd;
     if (fd < 0)
         return d_->fail(EBADF);
@@ -310,6 +343,8 @@ bool SerialPort::apply(const SerialLineSettings& s) {
 
 std::optional<SerialLineSettings> SerialPort::settings() const {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->settings();
     termios t{};
     if (d_->fd < 0 || tcgetattr(d_->fd, &t) != 0)
         return std::nullopt;
@@ -346,11 +381,15 @@ std::optional<SerialLineSettings> SerialPort::settings() const {
 
 std::uint32_t SerialPort::baudRate() const {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->baudRate();
     return d_->fd < 0 ? 0 : detail::readBaudTermios2(d_->fd);
 }
 
 bool SerialPort::setFlowControl(bool rtsCts, bool xonXoffOutput, bool xonXoffInput) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->setFlowControl(rtsCts, xonXoffOutput, xonXoffInput);
     termios t{};
     if (d_->fd < 0)
         return d_->fail(EBADF);
@@ -385,11 +424,15 @@ bool setModemLine(int fd, int line, bool on, std::atomic<int>& lastErrno) {
 
 bool SerialPort::setDtr(bool on) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->setDtr(on);
     return setModemLine(d_->fd, TIOCM_DTR, on, d_->lastErrno);
 }
 
 bool SerialPort::setRts(bool on) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->setRts(on);
     return setModemLine(d_->fd, TIOCM_RTS, on, d_->lastErrno);
 }
 
@@ -415,6 +458,8 @@ SerialWriteTimeouts SerialPort::writeTimeouts() const {
 
 std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->read(buf, maxLen, readTimeouts());
     const int fd = d_->fd;
     if (fd < 0) {
         d_->lastErrno.store(EBADF);
@@ -474,6 +519,8 @@ std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
 
 bool SerialPort::waitReadable(int timeoutMs) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->waitReadable(timeoutMs);
     if (d_->fd < 0)
         return false;
     const int ready = d_->waitFor(POLLIN, timeoutMs);
@@ -489,6 +536,8 @@ bool SerialPort::waitReadable(int timeoutMs) {
 
 std::int64_t SerialPort::write(const char* buf, std::size_t len) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->write(buf, len, writeTimeouts());
     std::lock_guard one(d_->writeMutex);
     const int fd = d_->fd;
     if (fd < 0) {
@@ -534,6 +583,8 @@ std::int64_t SerialPort::write(const char* buf, std::size_t len) {
 
 int SerialPort::bytesWaiting() const {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->bytesWaiting();
     int n = 0;
     if (d_->fd < 0 || ioctl(d_->fd, FIONREAD, &n) != 0)
         return -1;
@@ -542,6 +593,8 @@ int SerialPort::bytesWaiting() const {
 
 SerialErrorState SerialPort::errorState() {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->errorState();
     SerialErrorState s;
     s.lastErrno = d_->lastErrno.load();
     const int fd = d_->fd;
