@@ -12,6 +12,7 @@ namespace platform {
 struct NetworkPortProblem {
     QString english;
     QString chinese;
+    bool connectionLost = false; // the open connection ended: the port is gone
 };
 
 void recordNetworkPortProblem(const QString& address, const NetworkPortProblem& problem);

@@ -247,7 +247,8 @@ struct NetworkSerialLink::State {
                                          {QStringLiteral("the server closed the connection (%1)")
                                               .arg(QString::fromLocal8Bit(strerror(err))),
                                           QStringLiteral("服务器断开了连接 (%1)")
-                                              .arg(QString::fromLocal8Bit(strerror(err)))});
+                                              .arg(QString::fromLocal8Bit(strerror(err))),
+                                          true});
                 std::lock_guard lock(m);
                 gone = true;
                 cv.notify_all();
