@@ -1,7 +1,7 @@
 // The serial side on a port of a device server: a COM name of the device map that names a real
 // ser2net (RFC 2217) or socat (raw TCP) on loopback, bridging the test's pseudo-terminal. Ten
-// megabytes each way arrive whole (equal SHA-256), and a server that dies reads as an unplugged
-// adapter: no thread spins, the port closes and opens again once the server is back.
+// megabytes arrive whole (equal SHA-256) and as much is sent, and a server that dies reads as an
+// unplugged adapter: no thread spins, the port closes and opens again once the server is back.
 
 #include "serial_fixture.h"
 
@@ -121,7 +121,7 @@ struct SerialNetworkTest : SerialChannelTest, testing::WithParamInterface<Ser2ne
     }
 };
 
-TEST_P(SerialNetworkTest, TenMegabytesEachWayArriveWhole) {
+TEST_P(SerialNetworkTest, TenMegabytesArriveWholeAndASentFileLeavesWhole) {
     serve();
     if (IsSkipped() || HasFatalFailure())
         return;
@@ -138,20 +138,24 @@ TEST_P(SerialNetworkTest, TenMegabytesEachWayArriveWhole) {
     click(1147);
     EXPECT_EQ(sha256(contentOf(capture)), sha256(source));
 
-    // Out: "发送文件".
+    // Out: "发送文件". The sender pauses a millisecond after every piece of 512 bytes, so ten
+    // megabytes take some twenty seconds: the whole ten go over RFC 2217, where every byte 255
+    // must be doubled on the way, one megabyte over raw TCP.
+    const QByteArray out =
+        GetParam() == Ser2netServer::Kind::Rfc2217 ? source : source.left(1000 * 1000);
     const QString file = dir.filePath(QStringLiteral("send.bin"));
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(source);
+        f.write(out);
     }
     fileDialogs.script({file});
     click(1138);
     click(1023);
-    const QByteArray arrived = sent(source.size(), 120000);
+    const QByteArray arrived = sent(out.size(), 120000);
     ASSERT_TRUE(waitFor([] { return !SerialSending(); }));
-    EXPECT_EQ(arrived.size(), source.size());
-    EXPECT_EQ(sha256(arrived), sha256(source));
+    EXPECT_EQ(arrived.size(), out.size());
+    EXPECT_EQ(sha256(arrived), sha256(out));
     EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().front().toStdString();
 }
 
