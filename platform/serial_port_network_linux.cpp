@@ -241,6 +241,11 @@ struct NetworkSerialLink::State {
             const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
+            // Acknowledge at once: a server that holds back small segments until the last one
+            // is acknowledged (Nagle) would otherwise wait for the delayed acknowledgement,
+            // tens of milliseconds, in the middle of an answer.
+            const int quick = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
             if (n <= 0) {
                 const int err = n == 0 ? ECONNRESET : errno;
                 recordNetworkPortProblem(address,
