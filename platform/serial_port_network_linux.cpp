@@ -271,7 +271,9 @@ struct NetworkSerialLink::State {
             QByteArray replies;
             {
                 std::lock_guard lock(m);
-                rx.append(data);
+                // Copied, never shared: an implicitly shared buffer would be let go by whichever
+                // thread drops it last.
+                rx.append(data.constData(), data.size());
                 for (const telnet::Event& e : events) {
                     if (e.kind == telnet::Event::Kind::Option) {
                         replies += negotiation.answer(e.verb, e.option);
@@ -280,7 +282,7 @@ struct NetworkSerialLink::State {
                     if (e.option != telnet::kOptionComPort || e.payload.isEmpty())
                         continue;
                     const auto number = static_cast<std::uint8_t>(e.payload[0]);
-                    const QByteArray value = e.payload.mid(1);
+                    const QByteArray value(e.payload.constData() + 1, e.payload.size() - 1);
                     if (number == telnet::kServerAnswer + telnet::kNotifyModemState &&
                         !value.isEmpty())
                         modem = static_cast<std::uint8_t>(value[0]);
@@ -298,7 +300,7 @@ struct NetworkSerialLink::State {
                            monotonicMs() + static_cast<std::uint64_t>(gAnswerMs.load()));
             } else {
                 std::lock_guard lock(m);
-                owed += replies;
+                owed.append(replies.constData(), replies.size()); // copied, not shared
             }
         }
     }
@@ -326,7 +328,7 @@ struct NetworkSerialLink::State {
             for (std::size_t i = 0; i < commands.size(); ++i) {
                 const auto it = answers.find(commands[i].first + telnet::kServerAnswer);
                 if (it != answers.end() && it->second.first > before)
-                    out[i] = it->second.second;
+                    out[i] = QByteArray(it->second.second.constData(), it->second.second.size());
                 else
                     all = false;
             }
