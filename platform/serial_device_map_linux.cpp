@@ -28,7 +28,8 @@ namespace platform {
 namespace {
 
 const char kFileHeader[] =
-    "# Serial device map of the TQ4802 kit: one line per port, COM<number>=<device path>.\n"
+    "# Serial device map of the TQ4802 kit: one line per port, COM<number>=<device path>,\n"
+    "# or COM<number>=rfc2217://HOST:PORT or tcp://HOST:PORT for a port of a device server.\n"
     "# Hardware found on this machine is added by the tools and keeps its number; any other\n"
     "# device (a pseudo-terminal, a socat link) can be added by hand. Lines starting with #\n"
     "# are comments.\n";
