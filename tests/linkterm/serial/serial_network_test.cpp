@@ -53,37 +53,10 @@ double BusiestThreadWhileTheWindowRuns() {
     });
 }
 
-// socat serving a device as raw TCP on loopback.
-class SocatServer {
-public:
-    explicit SocatServer(const QString& device, const QString& lineOptions = {}) {
-        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        if (socat.isEmpty())
-            return;
-        const std::uint16_t port = testsupport::freeLoopbackPort();
-        process_ = std::make_unique<testsupport::ChildProcess>(
-            socat, QStringList{QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
-                               QStringLiteral("FILE:%1,raw,echo=0%2").arg(device, lineOptions)});
-        for (int i = 0; i < 500 && process_->running(); ++i) {
-            if (testsupport::listensOnTcpPort(port)) {
-                port_ = port;
-                return;
-            }
-            QThread::msleep(10);
-        }
-    }
-    bool ok() const { return port_ != 0; }
-    QString url() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(port_); }
-
-private:
-    std::unique_ptr<testsupport::ChildProcess> process_;
-    std::uint16_t port_ = 0;
-};
-
 struct SerialNetworkTest : SerialChannelTest, testing::WithParamInterface<Ser2netServer::Kind> {
     QTemporaryDir dir;
     std::unique_ptr<Ser2netServer> ser2net;
-    std::unique_ptr<SocatServer> socat;
+    std::unique_ptr<testsupport::SocatServer> socat;
 
     // Starts the server of the test's kind and puts it under COM5, chosen in the port list.
     void serve() {
@@ -94,7 +67,7 @@ struct SerialNetworkTest : SerialChannelTest, testing::WithParamInterface<Ser2ne
                 GTEST_SKIP() << ser2net->reason().toStdString();
             url = ser2net->url();
         } else {
-            socat = std::make_unique<SocatServer>(pty.slavePath());
+            socat = std::make_unique<testsupport::SocatServer>(pty.slavePath());
             if (!socat->ok())
                 GTEST_SKIP() << "socat is not installed";
             url = socat->url();

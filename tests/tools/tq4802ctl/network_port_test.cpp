@@ -62,34 +62,6 @@ void MapLine(int com, const QString& address) {
     f.write(QStringLiteral("COM%1=%2\n").arg(com).arg(address).toUtf8());
 }
 
-// socat serving the simulator's pseudo-terminal as raw TCP, its line fixed at 9600 bit/s as a
-// device server's is.
-class SocatServer {
-public:
-    explicit SocatServer(const QString& device, const QString& lineOptions = {}) {
-        const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        if (socat.isEmpty())
-            return;
-        const std::uint16_t port = testsupport::freeLoopbackPort();
-        process_ = std::make_unique<testsupport::ChildProcess>(
-            socat, QStringList{QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
-                               QStringLiteral("FILE:%1,raw,echo=0%2").arg(device, lineOptions)});
-        for (int i = 0; i < 500 && process_->running(); ++i) {
-            if (testsupport::listensOnTcpPort(port)) {
-                port_ = port;
-                return;
-            }
-            QThread::msleep(10);
-        }
-    }
-    bool ok() const { return port_ != 0; }
-    QString url() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(port_); }
-
-private:
-    std::unique_ptr<testsupport::ChildProcess> process_;
-    std::uint16_t port_ = 0;
-};
-
 class ModuleOnTheNetwork : public testing::Test {
 protected:
     void SetUp() override {
@@ -157,7 +129,7 @@ TEST_F(ModuleOnTheNetwork, TheCommandLineToolReadsAndWritesOverRfc2217AndRawTcp)
         Ctl({"--port", "COM41", "--baud", "19200", "--timeout", "300", "read", "id"}).exitCode, 3);
     ser2net.kill(); // one client at a time on the pseudo-terminal
 
-    SocatServer socat(sim->devicePath(), QStringLiteral(",b9600"));
+    testsupport::SocatServer socat(sim->devicePath(), QStringLiteral(",b9600"));
     if (!socat.ok())
         GTEST_SKIP() << "socat is not installed";
     MapLine(42, socat.url());
