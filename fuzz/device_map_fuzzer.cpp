@@ -1,9 +1,11 @@
 // The serial device map's file parser on arbitrary file content: no crash, no sanitizer
-// report; the lines a rewrite puts back are the file as it was; every line that is taken names
-// a COM number from 1 to 255 and an absolute path without surrounding white space, and the
-// line the tools write for that entry reads back as the same entry.
+// report; the lines a rewrite puts back are the file as it was, byte for byte; every line that
+// is taken names a COM number from 1 to 255 and an absolute path or a network address without
+// surrounding white space, and the line the tools write for that entry reads back as the same
+// entry.
 
 #include "fuzz/require.h"
+#include "platform/network_port_address.h"
 #include "platform/serial_device_map.h"
 
 #include <cstddef>
@@ -13,19 +15,20 @@ using fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QStringList lines = platform::serialDeviceMapLines(text);
+    const QList<QByteArray> lines = platform::serialDeviceMapLines(text);
 
-    QString decoded = QString::fromUtf8(text);
-    if (decoded.endsWith(QLatin1Char('\n')))
-        decoded.chop(1);
-    Require(lines.join(QLatin1Char('\n')) == decoded);
+    QByteArray whole = text;
+    if (whole.endsWith('\n'))
+        whole.chop(1);
+    Require(lines.join('\n') == whole);
 
-    for (const QString& line : lines) {
-        const auto entry = platform::parseSerialDeviceMapLine(line);
+    for (const QByteArray& line : lines) {
+        const auto entry = platform::parseSerialDeviceMapLine(QString::fromUtf8(line));
         if (!entry)
             continue;
         Require(entry->comNumber >= 1 && entry->comNumber <= platform::kMaxComNumber);
-        Require(entry->path.startsWith(QLatin1Char('/')));
+        Require(entry->path.startsWith(QLatin1Char('/')) ||
+                platform::isNetworkPortAddress(entry->path));
         Require(entry->path == entry->path.trimmed());
         const auto again = platform::parseSerialDeviceMapLine(
             QStringLiteral("COM%1=%2").arg(entry->comNumber).arg(entry->path));

@@ -12,6 +12,9 @@ namespace platform {
 // added to the group after logging in). Empty when the device is missing or may be opened.
 QString serialAccessHint(const QString& devicePath);
 
+// For a port on the network (rfc2217://, tcp://): what went wrong the last time this process
+// opened or set it, naming the COM name and the address; empty when nothing did.
+//
 // message, followed by the hint for devicePath after an empty line when there is one.
 QString withSerialAccessHint(const QString& message, const QString& devicePath);
 

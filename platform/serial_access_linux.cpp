@@ -1,5 +1,7 @@
 #include "platform/serial_access.h"
 
+#include "platform/network_port_address.h"
+#include "platform/network_port_problem.h"
 #include "platform/serial_device_map.h"
 
 #include <grp.h>
@@ -44,9 +46,21 @@ bool groupListsUser(const group& g, const QByteArray& user) {
     return false;
 }
 
+// What went wrong the last time with a port on the network, naming its COM name and address.
+QString networkPortHint(const QString& address) {
+    const auto problem = lastNetworkPortProblem(address);
+    if (!problem)
+        return {};
+    const auto com = serialDeviceComNumber(address);
+    const QString name = com ? QStringLiteral("COM%1 (%2)").arg(*com).arg(address) : address;
+    return QStringLiteral("%1: %2").arg(name, problem->chinese);
+}
+
 } // namespace
 
 QString serialAccessHint(const QString& devicePath) {
+    if (isNetworkPortAddress(devicePath))
+        return networkPortHint(devicePath);
     const QByteArray path = devicePath.toLocal8Bit();
     struct stat st {};
     if (path.isEmpty() || stat(path.constData(), &st) != 0)

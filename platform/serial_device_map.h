@@ -28,7 +28,9 @@ struct SerialDevice {
 // The path of the map file.
 QString serialDeviceMapFile();
 
-// One line of the map file as the map reads it: "COM<n>=<absolute path>", spaces allowed
+// One line of the map file as the map reads it: "COM<n>=<absolute path>" or
+// "COM<n>=<scheme>://<address>" (a port on the network, platform/network_port_address.h; a
+// malformed address is taken too, so that opening it says what is wrong), spaces allowed
 // around the parts and "com" in any case, n from 1 to kMaxComNumber. nullopt for a line that
 // the map skips (and keeps in the file as it is).
 struct SerialDeviceMapLine {
@@ -36,8 +38,9 @@ struct SerialDeviceMapLine {
     QString path;
 };
 std::optional<SerialDeviceMapLine> parseSerialDeviceMapLine(const QString& line);
-// The map file's text as the lines that a rewrite puts back.
-QStringList serialDeviceMapLines(const QByteArray& fileText);
+// The map file's text as the lines that a rewrite puts back, byte for byte (a comment in
+// another encoding than UTF-8 included).
+QList<QByteArray> serialDeviceMapLines(const QByteArray& fileText);
 
 // Present devices in ascending COM order, after adding newly discovered hardware to the map.
 // nullopt when the map exists but cannot be read or written.
@@ -45,6 +48,28 @@ std::optional<std::vector<SerialDevice>> listSerialDevices();
 
 // The device path of a COM number, when that device is present.
 std::optional<QString> serialDevicePath(int comNumber);
+// The COM number under which the map names path (the first such line).
+std::optional<int> serialDeviceComNumber(const QString& path);
+
+// A listing of the ports by their numbers (the configuration tool probes numbers 1 to 100):
+// while one lives on this thread, serialDevicePath answers from one reading of the map, made
+// when the listing starts (and again when discovery adds hardware meanwhile), and a port on the
+// network is probed without connecting to it (platform/serial_library.h).
+class SerialDeviceListing {
+public:
+    SerialDeviceListing();
+    ~SerialDeviceListing();
+    SerialDeviceListing(const SerialDeviceListing&) = delete;
+    SerialDeviceListing& operator=(const SerialDeviceListing&) = delete;
+
+private:
+    void* state_;
+    void* outer_;
+};
+bool inSerialDeviceListing();
+
+// How many times this process has read the map file, for tests.
+long serialDeviceMapReadCount();
 
 // Puts path under a COM number in the map: preferredCom when it is free (or already names this
 // path), else the lowest free number. Returns the number, or nullopt when the map cannot be

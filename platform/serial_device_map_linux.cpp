@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/config_folder.h"
+#include "platform/network_port_address.h"
 #include "platform/small_file.h"
 
 #include <QDir>
@@ -28,7 +29,8 @@ namespace platform {
 namespace {
 
 const char kFileHeader[] =
-    "# Serial device map of the TQ4802 kit: one line per port, COM<number>=<device path>.\n"
+    "# Serial device map of the TQ4802 kit: one line per port, COM<number>=<device path>,\n"
+    "# or COM<number>=rfc2217://HOST:PORT or tcp://HOST:PORT for a port of a device server.\n"
     "# Hardware found on this machine is added by the tools and keeps its number; any other\n"
     "# device (a pseudo-terminal, a socat link) can be added by hand. Lines starting with #\n"
     "# are comments.\n";
@@ -72,12 +74,12 @@ struct MapEntry {
 // cannot parse.
 struct MapFile {
     bool existed = false;
-    QStringList lines;
+    QList<QByteArray> lines;       // as they stand in the file, without their line breaks
     std::vector<MapEntry> entries; // first line of each COM number only
 };
 
-std::optional<std::pair<int, QString>> parseLine(const QString& raw) {
-    const auto entry = parseSerialDeviceMapLine(raw);
+std::optional<std::pair<int, QString>> parseLine(const QByteArray& raw) {
+    const auto entry = parseSerialDeviceMapLine(QString::fromUtf8(raw));
     if (!entry)
         return std::nullopt;
     return std::make_pair(entry->comNumber, entry->path);
@@ -93,7 +95,13 @@ void parseEntries(MapFile& map) {
     }
 }
 
+std::atomic<long>& mapReads() {
+    static std::atomic<long> n{0};
+    return n;
+}
+
 std::optional<MapFile> readMap() {
+    mapReads().fetch_add(1);
     MapFile map;
     const SmallFileRead read = readSmallFile(serialDeviceMapFile());
     if (read.status == SmallFileRead::Status::Missing)
@@ -115,14 +123,25 @@ std::optional<MapFile> readMap() {
     return map;
 }
 
+// The map of the listing under way on this thread (SerialDeviceListing), read once for all
+// the port numbers that the listing probes.
+struct ListingState {
+    std::optional<MapFile> map;
+};
+thread_local ListingState* tListing = nullptr;
+
+std::optional<MapFile> currentMap() {
+    return tListing ? tListing->map : readMap();
+}
+
 bool writeMap(const MapFile& map) {
     if (!QDir().mkpath(configFolder()))
         return false;
     QByteArray out;
     if (!map.existed)
         out += kFileHeader;
-    for (const QString& l : map.lines)
-        out += l.toUtf8() + '\n';
+    for (const QByteArray& l : map.lines)
+        out += l + '\n';
     return replaceSmallFile(serialDeviceMapFile(), out) == 0;
 }
 
@@ -150,8 +169,10 @@ private:
     int fd_ = -1;
 };
 
+// A network port cannot be seen without connecting to it (which would take the server's one
+// client place), so it counts as present; its open says what is wrong with it.
 bool present(const QString& path) {
-    return QFileInfo::exists(path);
+    return isNetworkPortAddress(path) || QFileInfo::exists(path);
 }
 
 bool isPseudoTerminal(const QString& path) {
@@ -262,8 +283,8 @@ void removeLines(MapFile& map, std::set<int> lineIndexes) {
         map.lines.removeAt(*it);
 }
 
-QString lineFor(int com, const QString& path) {
-    return QStringLiteral("COM%1=%2").arg(com).arg(path);
+QByteArray lineFor(int com, const QString& path) {
+    return QStringLiteral("COM%1=%2").arg(com).arg(path).toUtf8();
 }
 
 // Every line naming com (duplicates included), so that a replaced entry leaves nothing behind.
@@ -280,8 +301,8 @@ std::set<int> linesOf(const MapFile& map, int com) {
 } // namespace
 
 std::optional<SerialDeviceMapLine> parseSerialDeviceMapLine(const QString& line) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*[Cc][Oo][Mm]([0-9]{1,3})\\s*=\\s*(/.*?)\\s*$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*[Cc][Oo][Mm]([0-9]{1,3})\\s*=\\s*(/.*?|[A-Za-z][A-Za-z0-9+.-]*://.*?)\\s*$"));
     const auto m = re.match(line);
     if (!m.hasMatch())
         return std::nullopt;
@@ -291,8 +312,8 @@ std::optional<SerialDeviceMapLine> parseSerialDeviceMapLine(const QString& line)
     return SerialDeviceMapLine{n, m.captured(2)};
 }
 
-QStringList serialDeviceMapLines(const QByteArray& fileText) {
-    QStringList lines = QString::fromUtf8(fileText).split(QLatin1Char('\n'));
+QList<QByteArray> serialDeviceMapLines(const QByteArray& fileText) {
+    QList<QByteArray> lines = fileText.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
@@ -344,6 +365,8 @@ bool refreshSerialDevicesIfDue() {
         s.last = now;
     }
     listSerialDevices();
+    if (tListing)
+        tListing->map = readMap(); // discovery may have added hardware
     return true;
 }
 
@@ -382,14 +405,41 @@ std::optional<std::vector<SerialDevice>> listSerialDevices() {
     return out;
 }
 
+SerialDeviceListing::SerialDeviceListing() : state_(new ListingState{readMap()}), outer_(tListing) {
+    tListing = static_cast<ListingState*>(state_);
+}
+
+SerialDeviceListing::~SerialDeviceListing() {
+    tListing = static_cast<ListingState*>(outer_);
+    delete static_cast<ListingState*>(state_);
+}
+
+bool inSerialDeviceListing() {
+    return tListing != nullptr;
+}
+
+long serialDeviceMapReadCount() {
+    return mapReads().load();
+}
+
 std::optional<QString> serialDevicePath(int comNumber) {
-    const auto map = readMap();
+    const auto map = currentMap();
     if (!map)
         return std::nullopt;
     const MapEntry* e = entryOf(*map, comNumber);
     if (!e || !usable(*e))
         return std::nullopt;
     return e->path;
+}
+
+std::optional<int> serialDeviceComNumber(const QString& path) {
+    const auto map = currentMap();
+    if (!map)
+        return std::nullopt;
+    for (const auto& e : map->entries)
+        if (e.path == path)
+            return e.comNumber;
+    return std::nullopt;
 }
 
 std::optional<int> registerSerialDevice(const QString& path, int preferredCom) {

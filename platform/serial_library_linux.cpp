@@ -1,5 +1,6 @@
 #include "platform/serial_library.h"
 
+#include "platform/network_port_address.h"
 #include "platform/serial_device_map.h"
 #include "platform/serial_port.h"
 
@@ -57,6 +58,11 @@ int sioOpen(int port) {
         path = serialDevicePath(port); // hardware plugged in since the map was last updated
     if (!path)
         return kSioBadPort;
+    // A listing probes a port on the network without connecting: a connection would take the
+    // server's one client place, and an unreachable host would hold the listing up for the
+    // whole connect time. Its open says what is wrong with it.
+    if (inSerialDeviceListing() && isNetworkPortAddress(*path))
+        return kSioOk;
     auto p = std::make_shared<OpenPort>();
     switch (p->port.open(*path)) {
     case SerialOpenResult::Ok:

@@ -94,6 +94,14 @@ public:
     // Opens path for reading and writing, exclusively, in raw mode (no echo, no line editing,
     // no character translation, CLOCAL and CREAD on), drops what was waiting in the queues.
     // The rate and framing are left as the device had them until apply() is called.
+    //
+    // A path of the form rfc2217://HOST:PORT or tcp://HOST:PORT opens a port of a device
+    // server on the network instead (platform/network_port_address.h): the same calls work on
+    // it, the line settings travel to the server over RFC 2217 (and are kept here only over raw
+    // TCP, where they cannot be set), a lost connection reads as a hung-up device, and what went
+    // wrong is recorded for the tools' messages (platform/network_port_problem.h). A host that
+    // does not resolve, refuses or cannot be reached gives Missing; a server without line
+    // control (RFC 2217 refused) NotSerial.
     SerialOpenResult open(const QString& path);
     bool isOpen() const;
     QString path() const;
@@ -147,6 +155,7 @@ public:
     SerialErrorState errorState();
 
 private:
+    SerialOpenResult openNetwork(const QString& address);
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

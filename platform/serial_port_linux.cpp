@@ -1,6 +1,9 @@
 #include "platform/serial_port.h"
 
+#include "platform/network_port_address.h"
+#include "platform/serial_port_network.h"
 #include "platform/serial_termios2_linux.h"
+#include "platform/telnet_com_port.h"
 
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -140,6 +143,10 @@ struct SerialPort::Impl {
     serial_icounter_struct lastCounts{};
     bool haveCounts = false;
     std::atomic<int> lastErrno{0};
+    // A port on the network instead of fd; set and reset under gate held exclusively and
+    // netMutex, so that close() can interrupt it before it takes the gate.
+    std::unique_ptr<detail::NetworkSerialLink> net;
+    std::mutex netMutex;
 
     bool fail(int err) {
         lastErrno.store(err);
@@ -173,8 +180,10 @@ SerialPort::~SerialPort() {
 
 SerialOpenResult SerialPort::open(const QString& path) {
     std::unique_lock lock(d_->gate);
-    if (d_->fd >= 0)
+    if (d_->fd >= 0 || d_->net)
         return SerialOpenResult::AlreadyOpen;
+    if (isNetworkPortAddress(path))
+        return openNetwork(path);
     const QByteArray p = path.toLocal8Bit();
     const int fd = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -230,9 +239,22 @@ SerialOpenResult SerialPort::open(const QString& path) {
     return SerialOpenResult::Ok;
 }
 
+SerialOpenResult SerialPort::openNetwork(const QString& address) {
+    SerialOpenResult result = SerialOpenResult::Failed;
+    int err = 0;
+    auto link = detail::NetworkSerialLink::open(address, d_->wakeFd, &result, &err);
+    d_->lastErrno.store(err);
+    if (!link)
+        return result;
+    std::lock_guard net(d_->netMutex);
+    d_->net = std::move(link);
+    d_->path = address;
+    return SerialOpenResult::Ok;
+}
+
 bool SerialPort::isOpen() const {
     std::shared_lock lock(d_->gate);
-    return d_->fd >= 0;
+    return d_->fd >= 0 || d_->net;
 }
 
 QString SerialPort::path() const {
@@ -245,7 +267,17 @@ void SerialPort::close() {
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto n = ::write(d_->wakeFd, &one, sizeof one);
     }
+    {
+        std::lock_guard net(d_->netMutex);
+        if (d_->net)
+            d_->net->interrupt();
+    }
     std::unique_lock lock(d_->gate);
+    if (d_->net) {
+        std::lock_guard net(d_->netMutex);
+        d_->net.reset();
+        d_->path.clear();
+    }
     if (d_->fd >= 0) {
         tcsetattr(d_->fd, TCSANOW, &d_->original);
         ioctl(d_->fd, TIOCNXCL);
@@ -262,6 +294,8 @@ void SerialPort::close() {
 
 bool SerialPort::apply(const SerialLineSettings& s) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->apply(s);
     const int fd = d_->fd;
     if (fd < 0)
         return d_->fail(EBADF);
@@ -319,6 +353,8 @@ bool SerialPort::apply(const SerialLineSettings& s) {
 
 std::optional<SerialLineSettings> SerialPort::settings() const {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->settings();
     termios t{};
     if (d_->fd < 0 || tcgetattr(d_->fd, &t) != 0)
         return std::nullopt;
@@ -355,11 +391,15 @@ std::optional<SerialLineSettings> SerialPort::settings() const {
 
 std::uint32_t SerialPort::baudRate() const {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->baudRate();
     return d_->fd < 0 ? 0 : detail::readBaudTermios2(d_->fd);
 }
 
 bool SerialPort::setFlowControl(bool rtsCts, bool xonXoffOutput, bool xonXoffInput) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->setFlowControl(rtsCts, xonXoffOutput, xonXoffInput);
     termios t{};
     if (d_->fd < 0)
         return d_->fail(EBADF);
@@ -394,27 +434,36 @@ bool setModemLine(int fd, int line, bool on, std::atomic<int>& lastErrno) {
 
 bool SerialPort::setDtr(bool on) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->setDtr(on);
     return setModemLine(d_->fd, TIOCM_DTR, on, d_->lastErrno);
 }
 
 bool SerialPort::setRts(bool on) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->setRts(on);
     return setModemLine(d_->fd, TIOCM_RTS, on, d_->lastErrno);
 }
 
 bool SerialPort::sendBreak(int ms) {
     {
         std::shared_lock lock(d_->gate);
-        if (d_->fd < 0) {
+        if (d_->net) {
+            // A remote port: the server is asked to hold its line in break (no answer awaited).
+            if (!d_->net->setBreak(true))
+                return false;
+        } else if (d_->fd < 0) {
             d_->lastErrno.store(EBADF);
             return false;
-        }
-        if (ioctl(d_->fd, TIOCSBRK) != 0 && !noModemLines(errno))
+        } else if (ioctl(d_->fd, TIOCSBRK) != 0 && !noModemLines(errno))
             return d_->fail(errno);
     }
     // The gate is not held while the line is in break, so that a close is not held back.
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->setBreak(false);
     if (d_->fd < 0)
         return true; // the close ended the break
     if (ioctl(d_->fd, TIOCCBRK) != 0 && !noModemLines(errno))
@@ -424,6 +473,18 @@ bool SerialPort::sendBreak(int ms) {
 
 std::optional<SerialModemLines> SerialPort::modemLines() const {
     std::shared_lock lock(d_->gate);
+    if (d_->net) {
+        // The state the server last reported; none before its first report (or on raw TCP).
+        const std::optional<std::uint8_t> state = d_->net->modemState();
+        if (!state)
+            return std::nullopt;
+        SerialModemLines lines;
+        lines.cts = (*state & telnet::kModemClearToSend) != 0;
+        lines.dsr = (*state & telnet::kModemDataSetReady) != 0;
+        lines.dcd = (*state & telnet::kModemCarrierDetect) != 0;
+        lines.ri = (*state & telnet::kModemRingIndicator) != 0;
+        return lines;
+    }
     int bits = 0;
     if (d_->fd < 0 || ioctl(d_->fd, TIOCMGET, &bits) != 0)
         return std::nullopt;
@@ -457,6 +518,8 @@ SerialWriteTimeouts SerialPort::writeTimeouts() const {
 
 std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->read(buf, maxLen, readTimeouts());
     const int fd = d_->fd;
     if (fd < 0) {
         d_->lastErrno.store(EBADF);
@@ -516,6 +579,8 @@ std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
 
 bool SerialPort::waitReadable(int timeoutMs) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->waitReadable(timeoutMs);
     if (d_->fd < 0)
         return false;
     const int ready = d_->waitFor(POLLIN, timeoutMs);
@@ -531,6 +596,8 @@ bool SerialPort::waitReadable(int timeoutMs) {
 
 std::int64_t SerialPort::write(const char* buf, std::size_t len) {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->write(buf, len, writeTimeouts());
     std::lock_guard one(d_->writeMutex);
     const int fd = d_->fd;
     if (fd < 0) {
@@ -576,6 +643,8 @@ std::int64_t SerialPort::write(const char* buf, std::size_t len) {
 
 int SerialPort::bytesWaiting() const {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->bytesWaiting();
     int n = 0;
     if (d_->fd < 0 || ioctl(d_->fd, FIONREAD, &n) != 0)
         return -1;
@@ -584,6 +653,8 @@ int SerialPort::bytesWaiting() const {
 
 SerialErrorState SerialPort::errorState() {
     std::shared_lock lock(d_->gate);
+    if (d_->net)
+        return d_->net->errorState();
     SerialErrorState s;
     s.lastErrno = d_->lastErrno.load();
     const int fd = d_->fd;

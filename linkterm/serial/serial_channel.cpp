@@ -190,7 +190,8 @@ void OpenSerialPort(CaptureSlot&) {
         return;
     }
     if (opened.outcome == SerialOpenOutcome::Refused) {
-        warn(QStringLiteral("串口配置失败!"));
+        // A port on the network says which setting its server did not acknowledge.
+        warn(platform::withSerialAccessHint(QStringLiteral("串口配置失败!"), *path));
         return;
     }
     SetControlText(kOpenButton, QStringLiteral("关闭"));

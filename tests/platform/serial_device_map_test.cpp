@@ -144,6 +144,31 @@ TEST_F(SerialDeviceMapTest, HandWrittenLinesAreReadAndMalformedOnesSkippedButKep
         EXPECT_TRUE(text.contains(kept)) << kept;
 }
 
+TEST_F(SerialDeviceMapTest, NetworkPortsAreListedAndEveryOtherLineComesBackByteForByte) {
+    // Lines in another encoding than UTF-8 (a Latin-1 comment, a GBK one, a stray byte) and a
+    // line the map cannot read: a rewrite must give each back as it was.
+    const QByteArray original = "# caf\xe9 \xb4\xae\xbf\xda \xff\n"
+                                "COM3=rfc2217://10.0.0.5:2217\n"
+                                "COM4 = tcp://[::1]:7000  \n"
+                                "COM5=rfc2217://cabinet\n"
+                                "garbage \xc3\x28 line\r\n"
+                                "COM6=/dev/\xe9\n";
+    writeMapText(original);
+    auto usb = device("ttyUSB-new");
+    usb.plug(); // discovery adds a line: the map is rewritten
+    EXPECT_EQ(listed(), (std::vector<std::pair<int, QString>>{
+                            {1, usb.path},
+                            {3, QStringLiteral("rfc2217://10.0.0.5:2217")},
+                            {4, QStringLiteral("tcp://[::1]:7000")},
+                            {5, QStringLiteral("rfc2217://cabinet")}, // malformed: its open says so
+                        }));
+    const QByteArray text = mapText();
+    EXPECT_TRUE(text.startsWith(original)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("COM1=" + usb.path.toUtf8() + "\n"));
+    EXPECT_EQ(serialDevicePath(3), QStringLiteral("rfc2217://10.0.0.5:2217"));
+    EXPECT_EQ(serialDeviceComNumber(QStringLiteral("tcp://[::1]:7000")), 4);
+}
+
 TEST_F(SerialDeviceMapTest, RegisterTakesThePreferredOrLowestFreeNumber) {
     testsupport::PtyPair p1, p2, p3;
     ASSERT_TRUE(p1.ok() && p2.ok() && p3.ok());

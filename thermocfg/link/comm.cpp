@@ -1,5 +1,7 @@
 #include "thermocfg/link/comm.h"
 
+#include "platform/serial_device_map.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -67,7 +69,8 @@ void cComm::InitObject(QTimer* oFrmTimer) {
 }
 
 int cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
-    outComPortList.clear(); // the list holds the ports of this probe only
+    outComPortList.clear();                      // the list holds the ports of this probe only
+    const platform::SerialDeviceListing listing; // the device map is read once for all numbers
     int found = 0;
     for (std::int32_t port = 1; port <= kMaxPortNumber; ++port) {
         if (lib_.sio_open(port) == 0) {

@@ -1,5 +1,6 @@
 #include "tools/tq4802ctl/session.h"
 
+#include "platform/network_port_problem.h"
 #include "platform/termination_signal.h"
 #include "tools/tq4802ctl/modbus_tcp_frame.h"
 
@@ -130,6 +131,14 @@ int Session::Open() {
                   .arg(baudrate_));
         return kExitUsage;
     default:
+        if (const auto problem = platform::lastNetworkPortProblem(port_->path)) {
+            // A port on the network: why it could not be opened (or set).
+            Error(Bilingual{QStringLiteral("cannot open %1 (%2): %3")
+                                .arg(port_->comName, port_->path, problem->english),
+                            QStringLiteral("无法打开 %1 (%2): %3")
+                                .arg(port_->comName, port_->path, problem->chinese)});
+            return kExitNoAnswer;
+        }
         Error(Bilingual{QStringLiteral("cannot open %1 (%2): missing, busy or not a serial port"),
                         QStringLiteral("无法打开 %1 (%2): 不存在、被占用或不是串口")}
                   .arg(port_->comName)
@@ -226,6 +235,14 @@ int Session::Report(const Answer& answer, const QString& what) {
         Error(Bilingual{QStringLiteral("no answer to %1 from %2"), QStringLiteral("%1: %2 无应答")}
                   .arg(what)
                   .arg(Where()));
+        // A port on the network whose connection was lost is gone, as an unplugged adapter.
+        if (const auto problem =
+                port_ ? platform::lastNetworkPortProblem(port_->path) : std::nullopt;
+            problem && problem->connectionLost)
+            Error(Bilingual{QStringLiteral("%1 (%2) is gone: %3")
+                                .arg(port_->comName, port_->path, problem->english),
+                            QStringLiteral("%1 (%2) 已断开: %3")
+                                .arg(port_->comName, port_->path, problem->chinese)});
         return kExitNoAnswer;
     }
 }

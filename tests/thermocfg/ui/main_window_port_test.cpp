@@ -7,6 +7,7 @@
 #include "platform/settings_store.h"
 #include "tests/support/fixtures/denied_device.h"
 #include "tests/support/fixtures/pty_pair.h"
+#include "tests/support/fixtures/ser2net_server.h"
 #include "tests/thermocfg/ui/support/allowed_ports_library.h"
 #include "tests/thermocfg/ui/support/ui_test_support.h"
 #include "thermocfg/ui/frm_main.h"
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -254,6 +256,31 @@ TEST_F(MainWindowPortTest, OpenAndCloseSetTheEnabledStatesAndStoreThePositions) 
     for (const char* name : {"Combt", "StopBit", "Parity"})
         EXPECT_TRUE(List(name)->isEnabled()) << name;
     EXPECT_TRUE(Button("Command1")->isEnabled());
+}
+
+// A port of a device server whose server is down: listed (the listing does not connect), and
+// the send after the failed open names the COM name, the address and the reason.
+TEST_F(MainWindowPortTest, ANetworkPortThatCannotBeOpenedIsNamedWithItsAddressAndReason) {
+    Port(1);
+    const QString address =
+        QStringLiteral("rfc2217://127.0.0.1:%1").arg(testsupport::freeLoopbackPort());
+    {
+        QFile map(platform::serialDeviceMapFile());
+        ASSERT_TRUE(map.open(QIODevice::Append));
+        map.write("COM9=" + address.toUtf8() + "\n");
+    }
+    registered.push_back(9);
+    uitest::AllowPorts({registered.begin(), registered.end()});
+    Window();
+    ASSERT_EQ(List("ComboPort")->findText(QStringLiteral("COM1")), 0);
+    ASSERT_NE(List("ComboPort")->findText(QStringLiteral("COM9")), -1);
+    OpenAt(QStringLiteral("COM9"), QStringLiteral("9600"));
+    EXPECT_FALSE(window->comm()->PortOpen());
+    Press(*window, QStringLiteral("Command25"));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(
+        boxes.shown()[0].text,
+        QStringLiteral("串口未打开!\n\nCOM9 (%1): 连接被拒绝 (该端口上没有服务器)").arg(address));
 }
 
 TEST_F(MainWindowPortTest, RatesThePortClassCannotOpenLeaveThePortClosedButAreStored) {
