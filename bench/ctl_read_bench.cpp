@@ -46,9 +46,8 @@ bool WindowRead(thermocfg::cComm& comm, const std::string& request) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     QProcess sim;
-    const int com = bench::StartSimulator(sim);
+    const int com = bench::StartSimulator(config, sim);
     if (com < 0)
         return 1;
     const auto values = tq4802ctl::AllReadableValues();

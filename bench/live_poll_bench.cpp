@@ -39,9 +39,8 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     QProcess sim;
-    const int com = bench::StartSimulator(sim);
+    const int com = bench::StartSimulator(config, sim);
     if (com < 0)
         return 1;
     thermocfg::cComm comm;

@@ -4,14 +4,18 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 
-// Starts tq4802-sim into `sim`; its COM number, or -1 (said on standard error) when it did not
+// Points the kit's configuration folder at `config` (for this process and the simulator) and
+// starts tq4802-sim into `sim`; its COM number, or -1 (said on standard error) when it did not
 // come up.
-inline int StartSimulator(QProcess& sim) {
+inline int StartSimulator(const QTemporaryDir& config, QProcess& sim) {
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     sim.start(QStringLiteral(TQ4802_SIM_PATH), {});
     QByteArray first;
     while (!first.contains('\n') && sim.waitForReadyRead(10000))
