@@ -3,6 +3,7 @@
 // against the window's answer path in the same run (cComm's 50 ms poll, OnComm after more
 // than 100 ms of silence, then Timer1's 300 ms before the answer is decoded).
 
+#include "bench/started_sim.h"
 #include "platform/serial_device_map.h"
 #include "thermocfg/link/comm.h"
 #include "tools/tq4802ctl/module_link.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,19 +46,10 @@ bool WindowRead(thermocfg::cComm& comm, const std::string& request) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     QProcess sim;
-    sim.start(QStringLiteral(TQ4802_SIM_PATH), {});
-    QByteArray first;
-    while (!first.contains('\n') && sim.waitForReadyRead(10000))
-        first += sim.readAllStandardOutput();
-    const auto match =
-        QRegularExpression(QStringLiteral("^COM(\\d+) ")).match(QString::fromLatin1(first));
-    if (!match.hasMatch()) {
-        std::fprintf(stderr, "tq4802-sim did not start\n");
+    const int com = bench::StartSimulator(config, sim);
+    if (com < 0)
         return 1;
-    }
-    const int com = match.captured(1).toInt();
     const auto values = tq4802ctl::AllReadableValues();
 
     double ctlMs = 0;

@@ -3,13 +3,13 @@
 // against what the frames alone allow on the line in the same run (6 requests of 8 bytes and
 // 6 answers of 7 bytes, 10 bits a character).
 
+#include "bench/started_sim.h"
 #include "thermocfg/link/comm.h"
 #include "thermocfg/monitor/live_poller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,20 +39,12 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     QProcess sim;
-    sim.start(QStringLiteral(TQ4802_SIM_PATH), {});
-    QByteArray first;
-    while (!first.contains('\n') && sim.waitForReadyRead(10000))
-        first += sim.readAllStandardOutput();
-    const auto match =
-        QRegularExpression(QStringLiteral("^COM(\\d+) ")).match(QString::fromLatin1(first));
-    if (!match.hasMatch()) {
-        std::fprintf(stderr, "tq4802-sim did not start\n");
+    const int com = bench::StartSimulator(config, sim);
+    if (com < 0)
         return 1;
-    }
     thermocfg::cComm comm;
-    if (comm.OpenComm(match.captured(1).toInt(), kRate, 0, 0) != 0)
+    if (comm.OpenComm(com, kRate, 0, 0) != 0)
         return 1;
     CommLink link(comm);
     thermocfg::LivePollerSettings settings;

@@ -9,6 +9,8 @@ QString UsageText() {
         "Usage: thermocfg [Qt options]\n"
         "The configuration tool of the TQ4802 temperature transmitter (TQ4802 调试软件): a window\n"
         "that opens the module's serial port and reads or writes its settings one at a time.\n"
+        "Its menu 工具 reads every value at once (全部读取), polls the live values as a table,\n"
+        "a curve and a CSV record (实时监测), and finds the module's port and rate (查找模块).\n"
         "\n"
         "Options:\n"
         "  -h, --help      print this help and end\n"

@@ -194,4 +194,13 @@ std::variant<CtlOptions, Bilingual> ParseCommandLine(const QStringList& argument
     return o;
 }
 
+QStringList OptionNames() {
+    QStringList names;
+    for (const QString& option : ValueOptions())
+        names << option;
+    for (const QString& option : FlagOptions())
+        names << option;
+    return names;
+}
+
 } // namespace tq4802ctl

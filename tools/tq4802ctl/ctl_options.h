@@ -41,4 +41,7 @@ std::variant<CtlOptions, Bilingual> ParseCommandLine(const QStringList& argument
 // The text of --help.
 QString UsageText(Language language);
 
+// Every option the command line takes (with a value or as a flag), for checking the help.
+QStringList OptionNames();
+
 } // namespace tq4802ctl

@@ -9,11 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tq4802ctl {
@@ -40,6 +42,21 @@ QString PortKey(const QString& port) {
     if (const auto number = ComNumberOfName(port))
         return QStringLiteral("COM%1").arg(*number);
     return port.trimmed();
+}
+
+// The port of the first line that several of the targets share, if any.
+std::optional<QString> SharedLine(const std::vector<ModuleTarget>& targets) {
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (PortKey(targets[i].port) == PortKey(targets[j].port))
+                return targets[i].port;
+    return std::nullopt;
+}
+
+bool SetsStation(const std::vector<ConfigEntry>& entries) {
+    return std::any_of(entries.begin(), entries.end(), [](const ConfigEntry& entry) {
+        return entry.value.quantity == Quantity::Station;
+    });
 }
 
 // Standard output and error, shared by every module's thread, a whole line at a time.
@@ -217,6 +234,16 @@ int RunOnEveryModule(const CtlOptions& options, Language language) {
             return fail(Bilingual{file + QStringLiteral(": ") + error->message.en,
                                   file + QStringLiteral(": ") + error->message.zh},
                         error->exitCode);
+        // The modules of one line each answer at a station of their own: one station written to
+        // all of them would leave several answering at once, and none reachable.
+        if (const auto shared = SharedLine(targets); shared && SetsStation(std::get<0>(parsed)))
+            return fail(Bilingual{QStringLiteral("%1: the document sets the station, and %2 has "
+                                                 "several modules; leave \"station\" out"),
+                                  QStringLiteral("%1: 文档设置站地址，而 %2 上有多个模块；"
+                                                 "请去掉 \"station\"")}
+                            .arg(file)
+                            .arg(*shared),
+                        kExitUsage);
     }
 
     // The modules of one port, in the order given, on one thread.

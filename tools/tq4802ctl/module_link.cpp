@@ -1,6 +1,7 @@
 #include "tools/tq4802ctl/module_link.h"
 
 #include "platform/clock.h"
+#include "thermocfg/module/answer_check.h"
 #include "tools/tq4802ctl/modbus_tcp_link.h"
 
 #include <algorithm>
@@ -20,17 +21,6 @@ bool CrcRight(const ByteArray& bytes, std::size_t length) {
 }
 } // namespace
 
-std::size_t ExpectedAnswerLength(const ByteArray& bytes) {
-    if (bytes.size() < 2)
-        return 0;
-    const std::uint8_t function = bytes[1];
-    if (function & kExceptionBit)
-        return kExceptionLength;
-    if (function == 0x03)
-        return bytes.size() < 3 ? 0 : 5 + std::size_t{bytes[2]};
-    return kEchoLength;
-}
-
 std::optional<Answer> MatchAnswer(const ByteArray& request, const ByteArray& answer) {
     if (answer.size() >= 2 && request.size() >= 2 &&
         (answer[1] & static_cast<std::uint8_t>(~kExceptionBit)) != request[1])
@@ -40,31 +30,20 @@ std::optional<Answer> MatchAnswer(const ByteArray& request, const ByteArray& ans
         return std::nullopt;
     if (!CrcRight(answer, length))
         return Answer{AnswerStatus::BadAnswer, answer};
-    const bool broadcast = request[0] == 0;
-    const std::uint8_t function = answer[1] & static_cast<std::uint8_t>(~kExceptionBit);
-    if ((!broadcast && answer[0] != request[0]) || function != request[1])
-        return Answer{AnswerStatus::BadAnswer, answer};
     const ByteArray frame(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(length));
-    if (answer[1] & kExceptionBit)
-        return Answer{AnswerStatus::Exception, frame, answer[2]};
-    switch (request[1]) {
-    case 0x03: {
+    const thermocfg::AnswerVerdict verdict = thermocfg::CheckAnswerAgainst(request, frame);
+    if (verdict.fit == thermocfg::AnswerFit::Exception)
+        return Answer{AnswerStatus::Exception, frame, verdict.exceptionCode};
+    if (verdict.fit == thermocfg::AnswerFit::Stray)
+        return Answer{AnswerStatus::BadAnswer, answer};
+    Answer ok{AnswerStatus::Answered, frame};
+    if (request[1] == 0x03) {
         // One register was asked for: two bytes of data.
         if (answer[2] != 2)
             return Answer{AnswerStatus::BadAnswer, answer};
-        Answer ok{AnswerStatus::Answered, frame};
         ok.word = static_cast<std::uint16_t>(answer[3] << 8 | answer[4]);
-        return ok;
     }
-    case 0x06: // the echo of the request
-        if (!std::equal(request.begin() + 1, request.begin() + 6, answer.begin() + 1))
-            return Answer{AnswerStatus::BadAnswer, answer};
-        return Answer{AnswerStatus::Answered, frame};
-    default: // 0x10: start register and quantity
-        if (!std::equal(request.begin() + 1, request.begin() + 6, answer.begin() + 1))
-            return Answer{AnswerStatus::BadAnswer, answer};
-        return Answer{AnswerStatus::Answered, frame};
-    }
+    return ok;
 }
 
 std::size_t LongestAnswerLength(const ByteArray& request) {

@@ -9,6 +9,7 @@
 #include "platform/tcp_connection.h"
 #include "thermocfg/link/comm.h"
 #include "thermocfg/link/hex_codec.h"
+#include "thermocfg/module/answer_check.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,7 @@ struct Answer {
 };
 
 // The length of the answer that bytes begin, as far as they tell (0: not yet known).
-std::size_t ExpectedAnswerLength(const ByteArray& bytes);
+using thermocfg::ExpectedAnswerLength;
 // Whether answer is the complete, right answer to request (Answered or Exception), not yet
 // complete (nullopt), or a frame that does not fit (BadAnswer). Station 0 in the request (the
 // broadcast address) accepts any station in the answer.

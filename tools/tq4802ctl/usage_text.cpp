@@ -36,6 +36,7 @@ Options:
   --count N               watch: end after N lines
   --all                   scan: go on after the first answer
   -h, --help              this text
+  --version               the tool's version
 
 Names: chN.temp chN.resistance chN.type chN.k chN.b chN.offset chN.enable (N = 1..4),
        module.temp id inputs station baud parity stopbits
@@ -78,6 +79,7 @@ const char* const kChinese = R"(用法: tq4802ctl [选项...] 命令 [参数...]
   --count N               watch: 输出 N 行后结束
   --all                   scan: 收到应答后继续查找
   -h, --help              显示本帮助
+  --version               显示版本
 
 名称: chN.temp chN.resistance chN.type chN.k chN.b chN.offset chN.enable (N = 1..4),
       module.temp id inputs station baud parity stopbits

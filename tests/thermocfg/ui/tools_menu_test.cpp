@@ -13,6 +13,7 @@
 #include "thermocfg/ui/io_indicator.h"
 #include "thermocfg/ui/live_monitor_window.h"
 #include "thermocfg/ui/live_plot.h"
+#include "thermocfg/ui/usage.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,6 +78,8 @@ TEST(ToolsMenuLayoutTest, TheMenuBarSitsAboveTheFormAndMovesNothing) {
         items << a->text();
     EXPECT_EQ(items, (QStringList{QStringLiteral("全部读取"), QStringLiteral("实时监测"),
                                   QStringLiteral("查找模块")}));
+    for (const QString& item : items)
+        EXPECT_TRUE(thermocfg::UsageText().contains(item)) << "--help names " << item.toStdString();
 }
 
 class ToolsMenuSimTest : public testing::Test {

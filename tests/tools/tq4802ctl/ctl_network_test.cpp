@@ -411,6 +411,7 @@ TEST(ManyModules, PortsAndStationsThatDoNotPairUpAreAUsageError) {
     struct Case {
         QStringList arguments;
         QString message;
+        QByteArray input = {};
     };
     const Case cases[] = {
         {{"--port", "COM1", "--port", "COM2", "--station", "1", "--station", "2", "--station", "3",
@@ -421,9 +422,13 @@ TEST(ManyModules, PortsAndStationsThatDoNotPairUpAreAUsageError) {
         {{"--port", "COM1", "--port", "COM2", "scan"}, QStringLiteral("scan looks for one module")},
         {{"--port", "COM1", "--port", "COM2", "dump", "x.json"},
          QStringLiteral("dump of several modules goes to standard output")},
+        // One station for every module of one line would leave none of them reachable.
+        {{"--port", "COM1", "--station", "1", "--station", "2", "load", "-"},
+         QStringLiteral("the document sets the station, and COM1 has several modules"),
+         R"({"format": "tq4802-config", "version": 1, "station": 5})"},
     };
     for (const Case& c : cases) {
-        const CtlRun run = Ctl(c.arguments);
+        const CtlRun run = Ctl(c.arguments, QStringLiteral("C.UTF-8"), c.input);
         EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }

@@ -4,6 +4,8 @@
 #include "tools/tq4802ctl/ctl_options.h"
 #include "tools/tq4802ctl/module_link.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +105,21 @@ TEST(CommandLine, UsageErrorsSayWhat) {
         EXPECT_TRUE(
             std::get<tq4802ctl::Bilingual>(parsed).en.contains(QString::fromUtf8(c.mentions)))
             << std::get<tq4802ctl::Bilingual>(parsed).en.toStdString();
+    }
+}
+
+// A user finds every option the command line takes in --help (both languages) and in the
+// manual page.
+TEST(CommandLine, HelpAndManualPageNameEveryOption) {
+    QFile manual(QStringLiteral(TQ4802CTL_MANUAL_PAGE));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << TQ4802CTL_MANUAL_PAGE;
+    const QString page = QString::fromUtf8(manual.readAll()).remove(QLatin1Char('\\'));
+    const QStringList options = tq4802ctl::OptionNames();
+    ASSERT_FALSE(options.isEmpty());
+    for (const QString& option : options) {
+        for (const auto language : {tq4802ctl::Language::English, tq4802ctl::Language::Chinese})
+            EXPECT_TRUE(tq4802ctl::UsageText(language).contains(option)) << option.toStdString();
+        EXPECT_TRUE(page.contains(option)) << "manual page: " << option.toStdString();
     }
 }
 
