@@ -10,7 +10,14 @@ set(TQ_WARNINGS -Wall -Wextra -Werror)
 # library's code is position independent while an executable's is not. They hold Qt and the
 # standard library only, no system header (the serial code keeps <linux/termios.h> apart from
 # glibc's <termios.h>).
-option(TQ_PCH "Precompile the Qt and GoogleTest headers shared by the targets" ON)
+# A build through ccache gains more from the cache, which cannot keep what is compiled with a
+# precompiled header unless it is told to: there they are off unless asked for.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(TQ_PCH_DEFAULT OFF)
+else()
+    set(TQ_PCH_DEFAULT ON)
+endif()
+option(TQ_PCH "Precompile the Qt and GoogleTest headers shared by the targets" ${TQ_PCH_DEFAULT})
 set(TQ_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <functional> <map>
     <memory> <mutex> <optional> <string> <thread> <utility> <vector>)
 set(TQ_PCH_QT_HEADERS <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QFile>
