@@ -4,6 +4,74 @@
 # Warnings of our own code are errors; Qt and GoogleTest headers come in as system headers.
 set(TQ_WARNINGS -Wall -Wextra -Werror)
 
+# Most of a translation unit's compile time goes into the Qt and GoogleTest headers. Every
+# library reuses one precompiled header of them, and every test executable another: the
+# compiler takes a precompiled header only where it was made with the same flags, and a
+# library's code is position independent while an executable's is not. They hold Qt and the
+# standard library only, no system header (the serial code keeps <linux/termios.h> apart from
+# glibc's <termios.h>).
+# A build through ccache gains more from the cache, which cannot keep what is compiled with a
+# precompiled header unless it is told to: there they are off unless asked for.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(TQ_PCH_DEFAULT OFF)
+else()
+    set(TQ_PCH_DEFAULT ON)
+endif()
+option(TQ_PCH "Precompile the Qt and GoogleTest headers shared by the targets" ${TQ_PCH_DEFAULT})
+set(TQ_PCH_STD_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <functional> <map>
+    <memory> <mutex> <optional> <string> <thread> <utility> <vector>)
+set(TQ_PCH_QT_HEADERS <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QFile>
+    <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer> <QtGui/QPainter>
+    <QtWidgets/QApplication> <QtWidgets/QComboBox> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+    <QtWidgets/QPushButton> <QtWidgets/QWidget>)
+# Qt Test's header depends on which Qt modules a target links (QT_NETWORK_LIB, QT_WIDGETS_LIB),
+# so every test executable links the same ones as the header's own target. It also reads the
+# folder of each target (QT_TESTCASE_BUILDDIR, for QFINDTESTDATA, which no test uses): that is
+# left undefined everywhere, so that one header serves every folder.
+set(TQ_TEST_PCH_LIBS Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest GTest::gmock)
+set(TQ_TEST_PCH_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+# The targets that make the two headers are made at their first use, so that they get the
+# compile options set after this file is included (the sanitizers').
+function(tq_make_library_headers)
+    if(TARGET tq_library_headers)
+        return()
+    endif()
+    # Only Qt's core is linked, so that the header's macros are a subset of every library's.
+    add_library(tq_library_headers STATIC ${PROJECT_SOURCE_DIR}/cmake/precompiled/library_headers.cpp)
+    target_compile_options(tq_library_headers PRIVATE ${TQ_WARNINGS})
+    target_link_libraries(tq_library_headers PRIVATE Qt6::Core)
+    target_precompile_headers(tq_library_headers PRIVATE ${TQ_PCH_STD_HEADERS} ${TQ_PCH_QT_HEADERS})
+endfunction()
+
+function(tq_make_test_headers)
+    if(TARGET tq_test_headers)
+        return()
+    endif()
+    add_executable(tq_test_headers EXCLUDE_FROM_ALL
+                   ${PROJECT_SOURCE_DIR}/cmake/precompiled/test_headers.cpp)
+    target_compile_options(tq_test_headers PRIVATE ${TQ_WARNINGS} ${TQ_TEST_PCH_OPTIONS})
+    target_link_libraries(tq_test_headers PRIVATE ${TQ_TEST_PCH_LIBS})
+    target_precompile_headers(tq_test_headers PRIVATE ${TQ_PCH_STD_HEADERS} ${TQ_PCH_QT_HEADERS}
+        <QtCore/QTemporaryDir> <QtTest/QTest> <gmock/gmock.h> <gtest/gtest.h>)
+endfunction()
+
+function(tq_use_library_headers name)
+    if(TQ_PCH)
+        tq_make_library_headers()
+        target_precompile_headers(${name} REUSE_FROM tq_library_headers)
+    endif()
+endfunction()
+
+function(tq_use_test_headers name)
+    if(TQ_PCH)
+        tq_make_test_headers()
+        target_link_libraries(${name} PRIVATE ${TQ_TEST_PCH_LIBS})
+        target_compile_options(${name} PRIVATE ${TQ_TEST_PCH_OPTIONS})
+        target_precompile_headers(${name} REUSE_FROM tq_test_headers)
+    endif()
+endfunction()
+
 # tq_library(NAME SOURCES file... [DEPS target...])
 # A folder's library. Includes are written from the repository root ("platform/clock.h").
 function(tq_library name)
@@ -12,6 +80,7 @@ function(tq_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TQ_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    tq_use_library_headers(${name})
 endfunction()
 
 # tq_executable(NAME SOURCES file... [DEPS target...])
@@ -37,6 +106,7 @@ function(tq_test name)
         target_link_libraries(${name} PRIVATE test_main)
     endif()
     target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS})
+    tq_use_test_headers(${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()

@@ -150,8 +150,9 @@ TEST_F(ServedFileTest, AFileGoesOutWholeOnceOrAgainAfterEveryInterval) {
 }
 
 // The peer reads nothing until the socket is full, then a little at a time through a small
-// window: what the socket could not take must be sent later, not dropped.
-TEST_F(NetFileTest, AMegabyteReachesAPeerThatReadsSlowlyWholeAndInOrder) {
+// window: what the socket could not take must be sent later, not dropped. Both ends' buffers
+// are small, so that a quarter of a megabyte is many times what they hold.
+TEST_F(NetFileTest, AFileReachesAPeerThatReadsSlowlyWholeAndInOrder) {
     const std::uint16_t port = listenAsServer();
     TcpPeer slow;
     slow.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -160,12 +161,14 @@ TEST_F(NetFileTest, AMegabyteReachesAPeerThatReadsSlowlyWholeAndInOrder) {
     const sockaddr_in a = loopback(port);
     ASSERT_EQ(::connect(slow.fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
     ASSERT_TRUE(waitFor([&] { return NetDataSocket() != nullptr; }));
+    ASSERT_EQ(
+        ::setsockopt(NetDataSocket()->descriptor(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small),
+        0);
 
-    const QByteArray content = randomBytes(1 << 20, 2);
+    const QByteArray content = randomBytes(256 * 1024, 2);
     chooseSendFile(content);
     click(1024);
-    // Nothing is read until the count stops rising: the socket is full (or, where the system's
-    // buffers take the whole megabyte, the file is out).
+    // Nothing is read until the count stops rising, short of the file's end: the socket is full.
     std::uint32_t before = 0;
     ASSERT_TRUE(waitFor(
         [&] {
@@ -176,6 +179,7 @@ TEST_F(NetFileTest, AMegabyteReachesAPeerThatReadsSlowlyWholeAndInOrder) {
             return still;
         },
         60000));
+    ASSERT_LT(before, content.size());
     QByteArray got;
     std::thread reader([&] {
         char buffer[1500];

@@ -126,9 +126,11 @@ TEST_F(SocatTest, AHundredMegabytesInAreAllCountedBeforeTheCloseIsShown) {
     EXPECT_EQ(text(1075), QString::number(kSize));
 }
 
-// 10 MB sent by the terminal's send path arrive at socat byte for byte.
-TEST_F(SocatTest, TenMegabytesOutArriveByteForByte) {
-    constexpr qsizetype kSize = 10 * 1000 * 1000;
+// A megabyte sent by the terminal's send path arrives at socat byte for byte: thousands of
+// paced pieces, the last one short (the size is no multiple of the piece).
+TEST_F(SocatTest, AMegabyteOutArrivesByteForByte) {
+    constexpr qsizetype kSize = 1000 * 1000;
+    static_assert(kSize % kNetPieceSize != 0);
     QByteArray data;
     randomFile(QStringLiteral("source.bin"), kSize, &data);
     const QString out = dir.filePath(QStringLiteral("out.bin"));
