@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+
 namespace linkterm {
 
 inline constexpr qsizetype kPlainTextLimit = 1048576;
@@ -45,6 +47,11 @@ public:
     // shows it in a colour of its own.
     virtual void beginSent() {}
     virtual void endSent() {}
+    // The bytes appended from now on were read at msOfDay (milliseconds since midnight); an area
+    // that shows time stamps stamps each line they start with it.
+    virtual void setArrivalTime(std::uint32_t) {}
+    // A frame ended (分帧): what comes next starts a new display line; no byte is added.
+    virtual void breakLine() {}
     // Whether older data was dropped since the area was last emptied (clear() forgets it).
     virtual bool droppedOlder() const { return false; }
     virtual void setDroppedOlder(bool) {}
