@@ -151,6 +151,10 @@ QString ByteArea::stampText(std::uint32_t msOfDay, bool sent) {
 }
 
 void ByteArea::stampNewLines() {
+    if (!arrivalKnown_) {
+        stampFrom_ = lines_.size() + (lines_.atLineStart() ? 0 : 1);
+        return;
+    }
     const std::size_t before = stamps_.size();
     for (std::size_t i = lines_.lineCount(); i-- > 0;) {
         const qsizetype start = lines_.lineStart(i);
@@ -186,6 +190,7 @@ void ByteArea::clear() {
     lines_.clear();
     stamps_.clear();
     stampFrom_ = 0;
+    arrivalKnown_ = false;
     droppedOlder_ = false;
     anchor_ = cursor_ = 0;
     viewStale_ = false;

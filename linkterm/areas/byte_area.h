@@ -44,7 +44,10 @@ public:
     void endSent() override;
     // The byte ranges [from, to) that hold data the terminal sent (显示发送), in order.
     const std::vector<std::pair<qsizetype, qsizetype>>& sentRanges() const { return sent_; }
-    void setArrivalTime(std::uint32_t msOfDay) override { arrivalMs_ = msOfDay; }
+    void setArrivalTime(std::uint32_t msOfDay) override {
+        arrivalMs_ = msOfDay;
+        arrivalKnown_ = true;
+    }
     void breakLine() override;
     // 显示时间戳 (off by default): each display line starts with the time its first byte was
     // read, "[HH:MM:SS.mmm] " (sent data: followed by "→"), in a column of its own before the
@@ -165,6 +168,7 @@ private:
     ByteLines lines_;
     bool showStamps_ = false;
     std::uint32_t arrivalMs_ = 0;
+    bool arrivalKnown_ = false; // bytes put back by a conversion have no read time: no stamp
     std::vector<LineStamp> stamps_;
     qsizetype stampFrom_ = 0;
     qsizetype limit_ = kPlainTextLimit;
