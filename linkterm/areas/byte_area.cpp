@@ -174,6 +174,55 @@ const ByteArea::LineStamp* ByteArea::stampAt(qsizetype offset) const {
     return it != stamps_.end() && it->offset == offset ? &*it : nullptr;
 }
 
+std::vector<AreaText::LineMark> ByteArea::lineMarks(bool hex) const {
+    const qsizetype perByte = hex ? 3 : 1;
+    std::vector<LineMark> out;
+    for (qsizetype at : lines_.frameBreaks()) {
+        LineMark m;
+        m.dataOffset = at / perByte;
+        m.frame = true;
+        out.push_back(m);
+    }
+    for (const LineStamp& s : stamps_) {
+        const qsizetype data = s.offset / perByte;
+        auto it = std::lower_bound(out.begin(), out.end(), data,
+                                   [](const LineMark& m, qsizetype d) { return m.dataOffset < d; });
+        if (it == out.end() || it->dataOffset != data) {
+            LineMark m;
+            m.dataOffset = data;
+            it = out.insert(it, m);
+        }
+        it->stamped = true;
+        it->msOfDay = s.msOfDay;
+        it->sent = s.sent;
+    }
+    return out;
+}
+
+void ByteArea::restoreLineMarks(const std::vector<LineMark>& marks, bool hex) {
+    const qsizetype perByte = hex ? 3 : 1;
+    std::vector<qsizetype> breaks;
+    for (const LineMark& m : marks)
+        if (m.frame || (hex && m.stamped)) // in hexadecimal a stamp marks a frame
+            breaks.push_back(m.dataOffset * perByte);
+    lines_.addFrameBreaks(breaks);
+    if (showStamps_) {
+        std::vector<qsizetype> starts; // the line starts of the new index, in order
+        for (std::size_t i = 0; i < lines_.lineCount(); ++i)
+            starts.push_back(lines_.lineStart(i));
+        stamps_.clear();
+        for (const LineMark& m : marks) {
+            const qsizetype at = m.dataOffset * perByte;
+            if (m.stamped && at < lines_.size() &&
+                std::binary_search(starts.begin(), starts.end(), at))
+                stamps_.push_back({at, m.msOfDay, m.sent});
+        }
+    }
+    ++revision_;
+    viewStale_ = true;
+    scheduleFrame();
+}
+
 int ByteArea::textLeft() const {
     return kMargin + stampCells() * cellWidth_;
 }

@@ -61,6 +61,8 @@ public:
     };
     const std::vector<LineStamp>& stamps() const { return stamps_; }
     static QString stampText(std::uint32_t msOfDay, bool sent);
+    std::vector<LineMark> lineMarks(bool hex) const override;
+    void restoreLineMarks(const std::vector<LineMark>& marks, bool hex) override;
     TextEncoding textEncoding() const override { return lines_.encoding(); }
     qsizetype characterStartAtOrAfter(qsizetype offset) const override {
         return lines_.glyphStartAtOrAfter(offset);

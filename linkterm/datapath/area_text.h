@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <vector>
 
 namespace linkterm {
 
@@ -52,6 +53,20 @@ public:
     virtual void setArrivalTime(std::uint32_t) {}
     // A frame ended (分帧): what comes next starts a new display line; no byte is added.
     virtual void breakLine() {}
+    // What a conversion between text and hexadecimal carries over besides the bytes: where
+    // frames start and the lines' time stamps, at the offset of the data byte they stand at.
+    struct LineMark {
+        qsizetype dataOffset = 0;
+        bool frame = false;
+        bool stamped = false;
+        std::uint32_t msOfDay = 0;
+        bool sent = false;
+    };
+    // hex: whether the area holds hexadecimal text now (three characters a byte).
+    virtual std::vector<LineMark> lineMarks(bool) const { return {}; }
+    // After the converted bytes are in: puts the marks back (in hexadecimal a stamped line
+    // starts a frame of its own).
+    virtual void restoreLineMarks(const std::vector<LineMark>&, bool) {}
     // Whether older data was dropped since the area was last emptied (clear() forgets it).
     virtual bool droppedOlder() const { return false; }
     virtual void setDroppedOlder(bool) {}

@@ -212,6 +212,20 @@ void ByteLines::breakLine() {
     lines_.push_back({scanned_, cells_, true});
 }
 
+void ByteLines::addFrameBreaks(const std::vector<qsizetype>& offsets) {
+    bool added = false;
+    for (qsizetype at : offsets)
+        if (at > 0 && at <= data_.size()) {
+            frameBreaks_.push_back(at);
+            added = true;
+        }
+    if (!added)
+        return;
+    std::sort(frameBreaks_.begin(), frameBreaks_.end());
+    frameBreaks_.erase(std::unique(frameBreaks_.begin(), frameBreaks_.end()), frameBreaks_.end());
+    reindex();
+}
+
 qsizetype ByteLines::glyphStartAtOrAfter(qsizetype offset) const {
     qsizetype reached = 0;
     cellsBefore(std::clamp<qsizetype>(offset, 0, scanned_), &reached);

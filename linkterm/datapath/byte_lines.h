@@ -75,6 +75,9 @@ public:
     // A new display line starts at the end without a byte (a frame that ended): nothing when
     // the last line is empty or the end waits for more data. The break survives a new index.
     void breakLine();
+    // Where breakLine started lines; adding breaks (a conversion's) indexes the bytes anew.
+    const std::vector<qsizetype>& frameBreaks() const { return frameBreaks_; }
+    void addFrameBreaks(const std::vector<qsizetype>& offsets);
     // Whether the next byte appended starts a display line.
     bool atLineStart() const { return lines_.back().start == data_.size(); }
     // The display lines' starts, oldest first.

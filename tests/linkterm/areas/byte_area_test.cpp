@@ -428,6 +428,17 @@ TEST_F(ByteAreaTest, StampsShowTheFirstBytesReadTimeAndFramesBreakWithoutBytes) 
               (QStringList{s0 + "one", s1 + "two", s2 + "three", s2 + "ab", s3 + "cd"}));
     area.selectAll();
     EXPECT_EQ(area.copyText(area.selectionStart(), area.selectionEnd()), "one\ntwo\nthree\nabcd");
+    // The conversions carry the stamps and frames over: in hexadecimal each stamped line is a
+    // frame, and back in text every line has its stamp again.
+    const QStringList textRows = area.visibleRows().mid(0, 5);
+    ConvertArea(area, marks, AreaDirection::ToHex);
+    EXPECT_EQ(area.bytes(), "6F 6E 65 0A 74 77 6F 0A 74 68 72 65 65 0A 61 62 63 64 ");
+    EXPECT_EQ(area.visibleRows().mid(0, 5),
+              (QStringList{s0 + "6F 6E 65 0A ", s1 + "74 77 6F 0A ", s2 + "74 68 72 65 65 0A ",
+                           s2 + "61 62 ", s3 + "63 64 "}));
+    ConvertArea(area, marks, AreaDirection::ToText);
+    EXPECT_EQ(area.bytes(), "one\ntwo\nthree\nabcd");
+    EXPECT_EQ(area.visibleRows().mid(0, 5), textRows);
     // A click on the first character of a stamped row selects from that character.
     const QRect first = area.rectAt(0);
     EXPECT_EQ(area.offsetAt(first.center() - QPoint(first.width() / 2 - 1, 0)), 0);
