@@ -12,7 +12,7 @@
 // terminal case of the text and random floods first runs once on its own row ("1st run"): it
 // looks up the fonts for what it shows, as a user's first flood does; the other rows run with
 // the fonts looked up; one more run of each ("scrolled") has scroll-back on and the view at the
-// top of what the area held before the flood.
+// top of what the area held before the flood, and one more ("stamped") has 显示时间戳 and 分帧 on.
 //
 // bench_receive_window [--repeat N] [--random-only] [--gtkterm PROGRAM --shim LIBRARY]
 
@@ -132,7 +132,8 @@ struct PaintWatch : QObject {
 };
 
 TerminalRun runTerminal(const QByteArray& flood, bool hex,
-                        int encodingItem = linkterm::kUtf8MenuItem, bool scrolledUp = false) {
+                        int encodingItem = linkterm::kUtf8MenuItem, bool scrolledUp = false,
+                        bool stamped = false) {
     TerminalRun r;
     testsupport::PtyPair pty;
     auto dialog = bench::OpenTerminalOnCom3(pty);
@@ -148,6 +149,11 @@ TerminalRun runTerminal(const QByteArray& flood, bool hex,
     }
     linkterm::MainDialogProc(1009, linkterm::kBnClicked);
     auto* area = qobject_cast<linkterm::ByteArea*>(linkterm::Control(1011));
+    if (stamped) { // 显示时间戳 and 分帧, as the 工具 menu's items set them
+        linkterm::SetShowsStamps(true);
+        linkterm::SetSplitsFrames(true);
+        area->setShowStamps(true);
+    }
     if (scrolledUp) {
         // Scroll-back on, and the view at the top of what the area already holds.
         area->setKeepPlaceWhenScrolledUp(true);
@@ -222,6 +228,8 @@ TerminalRun runTerminal(const QByteArray& flood, bool hex,
         expected.replace('\0', '\x07');
     }
     r.intact = consumedNs >= 0 && area->length() > 0 && area->bytes() == expected;
+    linkterm::SetShowsStamps(false);
+    linkterm::SetSplitsFrames(false);
     linkterm::CloseSerialPort();
     dialog.reset();
     linkterm::ClearDispatch();
@@ -460,6 +468,12 @@ int main(int argc, char** argv) {
                         hex ? "linkterm, hex, scrolled" : "linkterm, text, scrolled", up.shownMs,
                         up.consumedMs, percentile(up.lateMs, 0.5), percentile(up.lateMs, 0.99),
                         percentile(up.lateMs, 1.0), up.intact ? "" : "  AREA NOT AS RECEIVED");
+            // The same with time stamps and frames on.
+            const TerminalRun st = runTerminal(flood, hex, linkterm::kUtf8MenuItem, false, true);
+            std::printf("%-14s %-22s %12.1f %12.1f %15.1f / %.1f / %.1f%s\n", name,
+                        hex ? "linkterm, hex, stamped" : "linkterm, text, stamped", st.shownMs,
+                        st.consumedMs, percentile(st.lateMs, 0.5), percentile(st.lateMs, 0.99),
+                        percentile(st.lateMs, 1.0), st.intact ? "" : "  AREA NOT AS RECEIVED");
         }
         std::vector<double> cat;
         for (int i = 0; i < repeat; ++i)

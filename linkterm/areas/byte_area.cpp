@@ -130,9 +130,116 @@ QString ByteArea::droppedNote() {
     return QStringLiteral("…… 较早的数据已丢弃 ……");
 }
 
+void ByteArea::setShowStamps(bool on) {
+    if (on == showStamps_)
+        return;
+    showStamps_ = on;
+    stamps_.clear();
+    stampFrom_ = lines_.atLineStart() ? lines_.size() : lines_.size() + 1;
+    ++revision_;
+    updateScrollRange(atEnd());
+}
+
+QString ByteArea::stampText(std::uint32_t msOfDay, bool sent) {
+    const std::uint32_t ms = msOfDay % 86'400'000u;
+    return QStringLiteral("[%1:%2:%3.%4] %5")
+        .arg(ms / 3'600'000u, 2, 10, QLatin1Char('0'))
+        .arg(ms / 60'000u % 60u, 2, 10, QLatin1Char('0'))
+        .arg(ms / 1000u % 60u, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000u, 3, 10, QLatin1Char('0'))
+        .arg(sent ? QStringLiteral("→ ") : QString());
+}
+
+void ByteArea::stampNewLines() {
+    if (!arrivalKnown_) {
+        stampFrom_ = lines_.size() + (lines_.atLineStart() ? 0 : 1);
+        return;
+    }
+    const std::size_t before = stamps_.size();
+    for (std::size_t i = lines_.lineCount(); i-- > 0;) {
+        const qsizetype start = lines_.lineStart(i);
+        if (start < stampFrom_)
+            break;
+        if (start < lines_.size()) // a line that holds a byte already
+            stamps_.push_back({start, arrivalMs_, sentFrom_ >= 0});
+    }
+    std::reverse(stamps_.begin() + static_cast<std::ptrdiff_t>(before), stamps_.end());
+    if (stamps_.size() > before)
+        stampFrom_ = stamps_.back().offset + 1;
+}
+
+const ByteArea::LineStamp* ByteArea::stampAt(qsizetype offset) const {
+    const auto it = std::lower_bound(stamps_.begin(), stamps_.end(), offset,
+                                     [](const LineStamp& s, qsizetype o) { return s.offset < o; });
+    return it != stamps_.end() && it->offset == offset ? &*it : nullptr;
+}
+
+std::vector<AreaText::LineMark> ByteArea::lineMarks(bool hex) const {
+    const qsizetype perByte = hex ? 3 : 1;
+    std::vector<LineMark> out;
+    for (qsizetype at : lines_.frameBreaks()) {
+        LineMark m;
+        m.dataOffset = at / perByte;
+        m.frame = true;
+        out.push_back(m);
+    }
+    for (const LineStamp& s : stamps_) {
+        const qsizetype data = s.offset / perByte;
+        auto it = std::lower_bound(out.begin(), out.end(), data,
+                                   [](const LineMark& m, qsizetype d) { return m.dataOffset < d; });
+        if (it == out.end() || it->dataOffset != data) {
+            LineMark m;
+            m.dataOffset = data;
+            it = out.insert(it, m);
+        }
+        it->stamped = true;
+        it->msOfDay = s.msOfDay;
+        it->sent = s.sent;
+    }
+    return out;
+}
+
+void ByteArea::restoreLineMarks(const std::vector<LineMark>& marks, bool hex) {
+    const qsizetype perByte = hex ? 3 : 1;
+    std::vector<qsizetype> breaks;
+    for (const LineMark& m : marks)
+        if (m.frame || (hex && m.stamped)) // in hexadecimal a stamp marks a frame
+            breaks.push_back(m.dataOffset * perByte);
+    lines_.addFrameBreaks(breaks);
+    if (showStamps_) {
+        std::vector<qsizetype> starts; // the line starts of the new index, in order
+        for (std::size_t i = 0; i < lines_.lineCount(); ++i)
+            starts.push_back(lines_.lineStart(i));
+        stamps_.clear();
+        for (const LineMark& m : marks) {
+            const qsizetype at = m.dataOffset * perByte;
+            if (m.stamped && at < lines_.size() &&
+                std::binary_search(starts.begin(), starts.end(), at))
+                stamps_.push_back({at, m.msOfDay, m.sent});
+        }
+    }
+    ++revision_;
+    viewStale_ = true;
+    scheduleFrame();
+}
+
+int ByteArea::textLeft() const {
+    return kMargin + stampCells() * cellWidth_;
+}
+
+void ByteArea::breakLine() {
+    if (lines_.hasPendingTail()) // the frame has ended: what it left unfinished shows as it is
+        settleTail();
+    lines_.breakLine();
+    ++revision_;
+}
+
 void ByteArea::clear() {
     ++revision_;
     lines_.clear();
+    stamps_.clear();
+    stampFrom_ = 0;
+    arrivalKnown_ = false;
     droppedOlder_ = false;
     anchor_ = cursor_ = 0;
     viewStale_ = false;
@@ -165,6 +272,8 @@ void ByteArea::append(const QByteArray& bytes) {
     if (room <= 0 || bytes.isEmpty())
         return;
     lines_.append(bytes.size() <= room ? bytes : bytes.left(room));
+    if (showStamps_)
+        stampNewLines();
     // Every append restarts the wait: the tail settles only once the data has paused.
     if (lines_.hasPendingTail())
         settleTimer_.start(kSettleMs);
@@ -204,7 +313,7 @@ QRect ByteArea::rectAt(qsizetype offset) {
     const qsizetype viewRow = place.row + noteRows() - verticalScrollBar()->value();
     if (viewRow < 0 || viewRow > visibleRowCount())
         return {};
-    return {kMargin + place.cell * cellWidth_, kMargin + static_cast<int>(viewRow) * rowHeight_,
+    return {textLeft() + place.cell * cellWidth_, kMargin + static_cast<int>(viewRow) * rowHeight_,
             cellWidth_, rowHeight_};
 }
 
@@ -244,6 +353,13 @@ void ByteArea::dropFront(qsizetype count) {
         if (to > count)
             sent.emplace_back(std::max<qsizetype>(0, from - count), to - count);
     sent_ = std::move(sent);
+    const auto firstStamp =
+        std::lower_bound(stamps_.begin(), stamps_.end(), count,
+                         [](const LineStamp& s, qsizetype o) { return s.offset < o; });
+    stamps_.erase(stamps_.begin(), firstStamp);
+    for (LineStamp& stamp : stamps_)
+        stamp.offset -= count;
+    stampFrom_ = std::max<qsizetype>(0, stampFrom_ - count);
     if (keptTop_ >= 0)
         keptTop_ = std::max<qsizetype>(0, keptTop_ - count);
     ++revision_;
@@ -276,7 +392,8 @@ void ByteArea::setHexLayout(bool on) {
 
 int ByteArea::columns() const {
     // One cell is kept free at the right for a wide character that starts in the last cell.
-    const int cols = std::max(1, (viewport()->width() - 2 * kMargin) / cellWidth_ - 1);
+    const int cols =
+        std::max(1, (viewport()->width() - 2 * kMargin) / cellWidth_ - 1 - stampCells());
     // Hexadecimal text wraps between pairs ("%02X " takes three cells).
     return hexLayout_ && cols >= 3 ? cols - cols % 3 : cols;
 }
@@ -317,7 +434,7 @@ qsizetype ByteArea::offsetAt(QPoint point) {
         verticalScrollBar()->value() - noteRows() + std::max(0, point.y() - kMargin) / rowHeight_;
     if (row < 0)
         return 0; // on the note
-    return offsetAtRowCell(row, std::max(0, point.x() - kMargin + cellWidth_ / 2) / cellWidth_);
+    return offsetAtRowCell(row, std::max(0, point.x() - textLeft() + cellWidth_ / 2) / cellWidth_);
 }
 
 qsizetype ByteArea::offsetAtRowCell(qsizetype row, int wanted) {
@@ -475,8 +592,10 @@ QStringList ByteArea::visibleRows() {
     const auto rows = rowsInView(visibleRowCount(), note);
     if (note)
         out.append(droppedNote());
-    for (const auto& row : rows)
-        out.append(rowText(row));
+    for (const auto& row : rows) {
+        const LineStamp* stamp = showStamps_ && row.column == 0 ? stampAt(row.begin) : nullptr;
+        out.append(stamp ? stampText(stamp->msOfDay, stamp->sent) + rowText(row) : rowText(row));
+    }
     return out;
 }
 
@@ -505,6 +624,8 @@ void ByteArea::paintEvent(QPaintEvent*) {
     std::size_t nextSent = 0;
     const QColor sentColor(0x10, 0x50, 0xC0); // what the terminal sent (显示发送)
     const QColor foundBack(0xFF, 0xE0, 0x60);
+    const QColor stampColor(0x30, 0x80, 0x40); // 显示时间戳
+    const int left = textLeft();
     int y = kMargin + fm.ascent();
     if (note) {
         painter.setPen(palette().color(QPalette::PlaceholderText));
@@ -512,6 +633,11 @@ void ByteArea::paintEvent(QPaintEvent*) {
         y += rowHeight_;
     }
     for (const auto& row : rows) {
+        if (const LineStamp* stamp =
+                showStamps_ && row.column == 0 ? stampAt(row.begin) : nullptr) {
+            painter.setPen(stampColor);
+            painter.drawText(kMargin, y, stampText(stamp->msOfDay, stamp->sent));
+        }
         // Runs of one-cell characters go out in one call; wide characters and marks are placed
         // on their own cells so that the grid holds whatever the fallback font's widths are.
         int cell = 0;
@@ -522,7 +648,7 @@ void ByteArea::paintEvent(QPaintEvent*) {
             if (run.isEmpty())
                 return;
             painter.setPen(runSent ? sentColor : textColor);
-            painter.drawText(kMargin + runCell * cellWidth_, y, run);
+            painter.drawText(left + runCell * cellWidth_, y, run);
             run.clear();
         };
         Glyph g;
@@ -533,7 +659,7 @@ void ByteArea::paintEvent(QPaintEvent*) {
             pos += g.bytes;
             if (g.cells == 0)
                 continue;
-            const int x = kMargin + cell * cellWidth_;
+            const int x = left + cell * cellWidth_;
             const bool selected = pos - g.bytes >= selStart && pos <= selEnd;
             while (nextFound < found.size() && found[nextFound].second <= pos - g.bytes)
                 ++nextFound;

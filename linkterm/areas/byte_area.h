@@ -44,6 +44,25 @@ public:
     void endSent() override;
     // The byte ranges [from, to) that hold data the terminal sent (显示发送), in order.
     const std::vector<std::pair<qsizetype, qsizetype>>& sentRanges() const { return sent_; }
+    void setArrivalTime(std::uint32_t msOfDay) override {
+        arrivalMs_ = msOfDay;
+        arrivalKnown_ = true;
+    }
+    void breakLine() override;
+    // 显示时间戳 (off by default): each display line starts with the time its first byte was
+    // read, "[HH:MM:SS.mmm] " (sent data: followed by "→"), in a column of its own before the
+    // text. The stamps are no bytes: they are kept beside the line index, one per line start.
+    void setShowStamps(bool on);
+    bool showsStamps() const { return showStamps_; }
+    struct LineStamp {
+        qsizetype offset; // the line's first byte
+        std::uint32_t msOfDay;
+        bool sent;
+    };
+    const std::vector<LineStamp>& stamps() const { return stamps_; }
+    static QString stampText(std::uint32_t msOfDay, bool sent);
+    std::vector<LineMark> lineMarks(bool hex) const override;
+    void restoreLineMarks(const std::vector<LineMark>& marks, bool hex) override;
     TextEncoding textEncoding() const override { return lines_.encoding(); }
     qsizetype characterStartAtOrAfter(qsizetype offset) const override {
         return lines_.glyphStartAtOrAfter(offset);
@@ -139,7 +158,21 @@ private:
     qsizetype nextGlyphStart(qsizetype offset) const;
     qsizetype previousGlyphStart(qsizetype offset) const;
 
+    // Stamps the lines that start in what was appended (from stampFrom_ on).
+    void stampNewLines();
+    // The stamp of the line that starts at offset, or nullptr.
+    const LineStamp* stampAt(qsizetype offset) const;
+    int stampCells() const { return showStamps_ ? kStampCells : 0; }
+    // Where the text's first cell starts in the view (after the stamps' column).
+    int textLeft() const;
+    static constexpr int kStampCells = 17; // "[HH:MM:SS.mmm] → "
+
     ByteLines lines_;
+    bool showStamps_ = false;
+    std::uint32_t arrivalMs_ = 0;
+    bool arrivalKnown_ = false; // bytes put back by a conversion have no read time: no stamp
+    std::vector<LineStamp> stamps_;
+    qsizetype stampFrom_ = 0;
     qsizetype limit_ = kPlainTextLimit;
     bool hexLayout_ = false;
     bool droppedOlder_ = false;

@@ -5,8 +5,10 @@
 #include "linkterm/datapath/area_trim.h"
 #include "linkterm/datapath/capture_seam.h"
 #include "linkterm/datapath/receive_display.h"
+#include "linkterm/datapath/timed_display.h"
 #include "linkterm/shell/controls.h"
 #include "platform/queued_call.h"
+#include "platform/time_of_day.h"
 #include "platform/ui_bridge.h"
 
 #include <QCoreApplication>
@@ -31,7 +33,16 @@ struct ChannelRuntime {
     ReceiveQueue queue{kReceiveQueueBytes};
     std::atomic<bool> hexShown{false};
     std::atomic<bool> showsWhileCapturing{false};
+    FrameSplitter splitter; // user-interface thread
 };
+
+std::atomic<platform::Clock*>& clockSlot() {
+    static std::atomic<platform::Clock*> slot{&platform::timeOfDayClock()};
+    return slot;
+}
+std::atomic<bool> showsStamps{false};
+std::atomic<bool> splitsFrames{false};
+std::atomic<int> frameGapSetting{0};
 
 // Never destroyed: a receive thread that outlives the static objects of the program (a program
 // that ends without closing its port) still finds its queue.
@@ -93,12 +104,18 @@ DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish) {
     auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
     ZeroMarkList* marks = ZeroMarksOf(channel.areaId);
     const bool shows = area && marks && !stopped;
+    TimedDisplay display;
+    display.frames = splitsFrames.load();
+    display.stamps = showsStamps.load();
+    if (display.frames || display.stamps)
+        display.gapMs = FrameGapOf(channel);
     QElapsedTimer clock;
     clock.start();
     bool empty = false;
     while (!empty && clock.nsecsElapsed() < budgetNs) {
         const bool skipped = shows && dropWhatTheAreaWouldNotKeep(queue, *area, *marks, hex);
-        const QByteArray piece = queue.take(kDrainPieceBytes);
+        const TimedBytes timed = queue.takeTimed(kDrainPieceBytes);
+        const QByteArray& piece = timed.bytes;
         if (piece.isEmpty()) {
             if (!finish) {
                 ShowCounter(channel.receivedCounter());
@@ -110,7 +127,10 @@ DrainEnd drainFor(const ReceiveChannel& channel, qint64 budgetNs, bool finish) {
         if (!shows)
             continue; // stopped display (or no area): counted and dropped
         const qsizetype from = skipped ? FirstLineStart(piece, area->textEncoding()) : 0;
-        ShowReceivedIn(*area, *marks, hex, piece.constData() + from, piece.size() - from);
+        if (display.frames || display.stamps)
+            ShowTimedIn(*area, *marks, hex, timed, from, display, runtimeOf(channel).splitter);
+        else
+            ShowReceivedIn(*area, *marks, hex, piece.constData() + from, piece.size() - from);
     }
     ShowCounter(channel.receivedCounter());
     return empty ? DrainEnd::Finished : DrainEnd::OutOfTime;
@@ -188,7 +208,8 @@ void SetShowsSent(bool shows) {
 void ShowSentSoon(const ReceiveChannel& channel, const char* bytes, int count) {
     if (!showsSent.load() || count <= 0)
         return;
-    platform::postToUiThread([&channel, sent = QByteArray(bytes, count)] {
+    const platform::Tick sentAt = ReceiveClock().now();
+    platform::postToUiThread([&channel, sent = QByteArray(bytes, count), sentAt] {
         // What arrived before it is shown first, so the two stand in the order they happened.
         DrainReceivedNow(channel);
         auto* area = dynamic_cast<AreaText*>(Control(channel.areaId));
@@ -197,10 +218,17 @@ void ShowSentSoon(const ReceiveChannel& channel, const char* bytes, int count) {
             (IsControlChecked(channel.areaId == 1011 ? 1147 : 1145) &&
              !ShowsWhileCapturing(channel)))
             return;
+        // With stamps or frames a sent piece stands on a line of its own.
+        const bool ownLine = showsStamps.load() || splitsFrames.load();
+        if (ownLine)
+            area->breakLine();
+        area->setArrivalTime(sentAt);
         area->beginSent();
         ShowReceivedIn(*area, *marks, IsControlChecked(channel.hexBox), sent.constData(),
                        sent.size());
         area->endSent();
+        if (ownLine)
+            area->breakLine();
     });
 }
 
@@ -217,8 +245,40 @@ void DeliverReceived(const ReceiveChannel& channel, const char* bytes, int count
     // The capture writes the file here, on the receive thread; the window only shows the count.
     const bool captured = CaptureReceived(bytes, count, channel.captureSlot());
     const bool shown = !captured || runtimeOf(channel).showsWhileCapturing.load();
-    if (shown ? queue.push(bytes, count) : queue.requestDrain())
+    if (shown ? queue.push(bytes, count, ReceiveClock().now()) : queue.requestDrain())
         postDrain(channel);
+}
+
+void SetReceiveClock(platform::Clock* clock) {
+    clockSlot().store(clock ? clock : &platform::timeOfDayClock());
+}
+
+platform::Clock& ReceiveClock() {
+    return *clockSlot().load();
+}
+
+void SetShowsStamps(bool shows) {
+    showsStamps.store(shows);
+}
+
+void SetSplitsFrames(bool splits) {
+    splitsFrames.store(splits);
+}
+
+void SetFrameGapSetting(int ms) {
+    frameGapSetting.store(std::max(0, ms));
+}
+
+int FrameGapSetting() {
+    return frameGapSetting.load();
+}
+
+platform::Tick FrameGapOf(const ReceiveChannel& channel) {
+    if (const int set = frameGapSetting.load(); set > 0)
+        return static_cast<platform::Tick>(set);
+    if (channel.areaId == NetReceiveChannel().areaId)
+        return kNetFrameGapMs;
+    return SerialFrameGapMs(GetControlText(1015).toInt());
 }
 
 void DrainReceivedNow(const ReceiveChannel& channel) {

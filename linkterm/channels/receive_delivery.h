@@ -5,6 +5,8 @@
 
 #include "linkterm/datapath/receive_queue.h"
 
+#include "platform/clock.h"
+
 namespace linkterm {
 
 class ByteCounter;
@@ -39,6 +41,19 @@ void SetShowsWhileCapturing(const ReceiveChannel& channel, bool shows);
 // sender waiting.
 void SetShowsSent(bool shows);
 void ShowSentSoon(const ReceiveChannel& channel, const char* bytes, int count);
+
+// The clock that stamps each chunk read with its time of day (the machine's local time unless a
+// test sets its own; nullptr puts the machine's back). Set before the receive threads run.
+void SetReceiveClock(platform::Clock* clock);
+platform::Clock& ReceiveClock();
+// 显示时间戳 and 分帧 of both channels, and the frame gap the user set (0: 3.5 character
+// times at the serial rate, 20 ms on the network). User-interface thread.
+void SetShowsStamps(bool shows);
+void SetSplitsFrames(bool splits);
+void SetFrameGapSetting(int ms);
+int FrameGapSetting();
+// The frame gap the channel uses now.
+platform::Tick FrameGapOf(const ReceiveChannel& channel);
 
 // Appends a chunk to the channel's receive area as its "16进制" box says (user-interface thread).
 void ShowReceived(const ReceiveChannel& channel, const char* bytes, qsizetype count);

@@ -9,6 +9,9 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+#include <vector>
+
 namespace linkterm {
 
 inline constexpr qsizetype kPlainTextLimit = 1048576;
@@ -45,6 +48,25 @@ public:
     // shows it in a colour of its own.
     virtual void beginSent() {}
     virtual void endSent() {}
+    // The bytes appended from now on were read at msOfDay (milliseconds since midnight); an area
+    // that shows time stamps stamps each line they start with it.
+    virtual void setArrivalTime(std::uint32_t) {}
+    // A frame ended (分帧): what comes next starts a new display line; no byte is added.
+    virtual void breakLine() {}
+    // What a conversion between text and hexadecimal carries over besides the bytes: where
+    // frames start and the lines' time stamps, at the offset of the data byte they stand at.
+    struct LineMark {
+        qsizetype dataOffset = 0;
+        bool frame = false;
+        bool stamped = false;
+        std::uint32_t msOfDay = 0;
+        bool sent = false;
+    };
+    // hex: whether the area holds hexadecimal text now (three characters a byte).
+    virtual std::vector<LineMark> lineMarks(bool) const { return {}; }
+    // After the converted bytes are in: puts the marks back (in hexadecimal a stamped line
+    // starts a frame of its own).
+    virtual void restoreLineMarks(const std::vector<LineMark>&, bool) {}
     // Whether older data was dropped since the area was last emptied (clear() forgets it).
     virtual bool droppedOlder() const { return false; }
     virtual void setDroppedOlder(bool) {}

@@ -204,6 +204,28 @@ bool ByteLines::settleTail() {
     return true;
 }
 
+void ByteLines::breakLine() {
+    if (atLineStart() || scanned_ < data_.size())
+        return;
+    frameBreaks_.push_back(scanned_);
+    nextFrameBreak_ = frameBreaks_.size();
+    lines_.push_back({scanned_, cells_, true});
+}
+
+void ByteLines::addFrameBreaks(const std::vector<qsizetype>& offsets) {
+    bool added = false;
+    for (qsizetype at : offsets)
+        if (at > 0 && at <= data_.size()) {
+            frameBreaks_.push_back(at);
+            added = true;
+        }
+    if (!added)
+        return;
+    std::sort(frameBreaks_.begin(), frameBreaks_.end());
+    frameBreaks_.erase(std::unique(frameBreaks_.begin(), frameBreaks_.end()), frameBreaks_.end());
+    reindex();
+}
+
 qsizetype ByteLines::glyphStartAtOrAfter(qsizetype offset) const {
     qsizetype reached = 0;
     cellsBefore(std::clamp<qsizetype>(offset, 0, scanned_), &reached);
@@ -234,9 +256,11 @@ void ByteLines::setEncoding(TextEncoding encoding) {
 void ByteLines::reindex() {
     QByteArray data = std::move(data_);
     std::vector<qsizetype> settled = std::move(settledAt_);
+    std::vector<qsizetype> frames = std::move(frameBreaks_);
     clear();
     data_ = std::move(data);
     settledAt_ = std::move(settled);
+    frameBreaks_ = std::move(frames);
     scan();
 }
 
@@ -256,12 +280,17 @@ std::uint64_t ByteLines::cellsBefore(qsizetype offset, qsizetype* reached) const
         cells = it->cells;
     }
     std::uint64_t lineStart = lineCellStartAt(pos);
+    auto frame = std::upper_bound(frameBreaks_.begin(), frameBreaks_.end(), pos);
     Glyph g;
     while (pos < offset && glyphAt(pos, g, cells - lineStart)) {
         pos += g.bytes;
         cells += static_cast<std::uint64_t>(g.cells);
         if (g.kind == Glyph::Kind::Break)
             lineStart = cells;
+        if (frame != frameBreaks_.end() && *frame == pos) {
+            lineStart = cells;
+            ++frame;
+        }
     }
     if (reached)
         *reached = pos;
@@ -297,7 +326,7 @@ qsizetype ByteLines::dropFront(qsizetype cut) {
     std::vector<Line> lines{{0, 0}};
     lines.reserve(static_cast<std::size_t>(lines_.end() - firstKept) + 1);
     for (auto it = firstKept; it != lines_.end(); ++it)
-        lines.push_back({it->start - cut, it->cellStart - cellCut});
+        lines.push_back({it->start - cut, it->cellStart - cellCut, it->afterFrame});
     lines_ = std::move(lines);
     const auto firstCheckpoint =
         std::lower_bound(checkpoints_.begin(), checkpoints_.end(), cut,
@@ -324,6 +353,12 @@ void ByteLines::shiftSettled(qsizetype cut) {
     settledAt_.erase(settledAt_.begin(), firstKept);
     for (qsizetype& at : settledAt_)
         at -= cut;
+    const auto firstFrame = std::upper_bound(frameBreaks_.begin(), frameBreaks_.end(), cut);
+    const auto gone = static_cast<std::size_t>(firstFrame - frameBreaks_.begin());
+    frameBreaks_.erase(frameBreaks_.begin(), firstFrame);
+    for (qsizetype& at : frameBreaks_)
+        at -= cut;
+    nextFrameBreak_ = nextFrameBreak_ > gone ? nextFrameBreak_ - gone : 0;
 }
 
 void ByteLines::scan() {
@@ -340,6 +375,12 @@ void ByteLines::scan() {
         cells_ += static_cast<std::uint64_t>(g.cells);
         if (g.kind == Glyph::Kind::Break)
             lines_.push_back({scanned_, cells_});
+        // A new index (another encoding, a trim) finds the frames' lines again.
+        while (nextFrameBreak_ < frameBreaks_.size() && frameBreaks_[nextFrameBreak_] <= scanned_) {
+            if (frameBreaks_[nextFrameBreak_] == scanned_ && lines_.back().start != scanned_)
+                lines_.push_back({scanned_, cells_, true});
+            ++nextFrameBreak_;
+        }
     }
 }
 
@@ -367,8 +408,8 @@ qsizetype ByteLines::rowCount(int cols) {
 }
 
 qsizetype ByteLines::lineEnd(std::size_t line) const {
-    if (line + 1 < lines_.size())
-        return lines_[line + 1].start - 1; // the LF
+    if (line + 1 < lines_.size()) // the LF, or where a frame ended
+        return lines_[line + 1].start - (lines_[line + 1].afterFrame ? 0 : 1);
     return data_.size();
 }
 

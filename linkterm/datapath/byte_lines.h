@@ -72,6 +72,17 @@ public:
     // No more data is coming for now: the pending tail is shown as it stands (marks), and what
     // arrives later never joins it. Returns whether anything was pending.
     bool settleTail();
+    // A new display line starts at the end without a byte (a frame that ended): nothing when
+    // the last line is empty or the end waits for more data. The break survives a new index.
+    void breakLine();
+    // Where breakLine started lines; adding breaks (a conversion's) indexes the bytes anew.
+    const std::vector<qsizetype>& frameBreaks() const { return frameBreaks_; }
+    void addFrameBreaks(const std::vector<qsizetype>& offsets);
+    // Whether the next byte appended starts a display line.
+    bool atLineStart() const { return lines_.back().start == data_.size(); }
+    // The display lines' starts, oldest first.
+    std::size_t lineCount() const { return lines_.size(); }
+    qsizetype lineStart(std::size_t line) const { return lines_[line].start; }
     // The first glyph start at or after offset (at most the indexed end).
     qsizetype glyphStartAtOrAfter(qsizetype offset) const;
 
@@ -125,6 +136,7 @@ private:
     struct Line {
         qsizetype start;
         std::uint64_t cellStart; // cells before the line
+        bool afterFrame = false; // started by breakLine, not by a LF
     };
     std::vector<Line> lines_{{0, 0}};
     struct Checkpoint {
@@ -136,6 +148,8 @@ private:
     int prefixCols_ = 0;
     std::vector<qsizetype> rowPrefix_{0}; // rows before each complete line
     std::vector<qsizetype> settledAt_;    // ends of settled tails: no glyph reads across them
+    std::vector<qsizetype> frameBreaks_;  // where breakLine started lines, in order
+    std::size_t nextFrameBreak_ = 0;      // the first of them the scan has not reached
     const ZeroMarkList* zeroMarks_ = nullptr;
 };
 

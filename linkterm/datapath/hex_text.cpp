@@ -147,6 +147,8 @@ QByteArray ParseHexText(const QByteArray& text) {
 
 void ConvertArea(AreaText& area, ZeroMarkList& marks, AreaDirection direction) {
     const QByteArray text = area.bytes();
+    const std::vector<AreaText::LineMark> lineMarks =
+        area.lineMarks(direction == AreaDirection::ToText);
     const bool droppedOlder = area.droppedOlder();
     area.clear();
     area.setDroppedOlder(droppedOlder); // the same data, so the note of what went before stays
@@ -156,11 +158,13 @@ void ConvertArea(AreaText& area, ZeroMarkList& marks, AreaDirection direction) {
         FormatHexBatches(
             text.constData(), text.size(), [&](const QByteArray& batch) { area.append(batch); },
             &marks, 0);
+        area.restoreLineMarks(lineMarks, true);
         return;
     }
     ClearZeroMarks(marks);
     area.setTextLimit(kPlainTextLimit);
     HexTextToBytes(text, marks, [&](const QByteArray& batch) { area.append(batch); });
+    area.restoreLineMarks(lineMarks, false);
 }
 
 } // namespace linkterm

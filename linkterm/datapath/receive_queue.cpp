@@ -6,7 +6,7 @@ namespace linkterm {
 
 ReceiveQueue::ReceiveQueue(qsizetype capacityBytes) : capacity_(capacityBytes) {}
 
-bool ReceiveQueue::push(const char* bytes, qsizetype count) {
+bool ReceiveQueue::push(const char* bytes, qsizetype count, platform::Tick readAt) {
     std::unique_lock lock(mutex_);
     const auto hasRoom = [&] { return abandoned_ || bytes_ == 0 || bytes_ + count <= capacity_; };
     if (!hasRoom()) {
@@ -17,10 +17,14 @@ bool ReceiveQueue::push(const char* bytes, qsizetype count) {
     if (abandoned_)
         return false;
     // Small chunks join the last piece, so that a drain appends large pieces.
-    if (!pieces_.empty() && pieces_.back().size() + count <= kJoinBelow)
-        pieces_.back().append(bytes, count);
-    else
-        pieces_.emplace_back(bytes, count);
+    if (!pieces_.empty() && pieces_.back().bytes.size() + count <= kJoinBelow) {
+        TimedBytes& last = pieces_.back();
+        if (last.arrivals.back().at != readAt)
+            last.arrivals.push_back({last.bytes.size(), readAt});
+        last.bytes.append(bytes, count);
+    } else {
+        pieces_.push_back({QByteArray(bytes, count), {{0, readAt}}});
+    }
     bytes_ += count;
     return !std::exchange(drainPending_, true);
 }
@@ -31,17 +35,26 @@ bool ReceiveQueue::requestDrain() {
 }
 
 QByteArray ReceiveQueue::take(qsizetype maxBytes) {
+    return takeTimed(maxBytes).bytes;
+}
+
+TimedBytes ReceiveQueue::takeTimed(qsizetype maxBytes) {
     std::lock_guard lock(mutex_);
-    QByteArray out;
-    while (!pieces_.empty() && (out.isEmpty() || out.size() + pieces_.front().size() <= maxBytes)) {
-        if (out.isEmpty())
-            out = std::move(pieces_.front());
-        else
-            out.append(pieces_.front());
+    TimedBytes out;
+    while (!pieces_.empty() &&
+           (out.bytes.isEmpty() || out.bytes.size() + pieces_.front().bytes.size() <= maxBytes)) {
+        TimedBytes& front = pieces_.front();
+        if (out.bytes.isEmpty()) {
+            out = std::move(front);
+        } else {
+            for (const Arrival& a : front.arrivals)
+                out.arrivals.push_back({out.bytes.size() + a.offset, a.at});
+            out.bytes.append(front.bytes);
+        }
         pieces_.pop_front();
     }
-    bytes_ -= out.size();
-    if (!out.isEmpty())
+    bytes_ -= out.bytes.size();
+    if (!out.bytes.isEmpty())
         room_.notify_all();
     return out;
 }
@@ -49,9 +62,9 @@ QByteArray ReceiveQueue::take(qsizetype maxBytes) {
 qsizetype ReceiveQueue::dropOldestKeeping(qsizetype keep) {
     std::lock_guard lock(mutex_);
     qsizetype dropped = 0;
-    while (!pieces_.empty() && bytes_ - pieces_.front().size() >= keep) {
-        bytes_ -= pieces_.front().size();
-        dropped += pieces_.front().size();
+    while (!pieces_.empty() && bytes_ - pieces_.front().bytes.size() >= keep) {
+        bytes_ -= pieces_.front().bytes.size();
+        dropped += pieces_.front().bytes.size();
         pieces_.pop_front();
     }
     if (dropped > 0)

@@ -5,13 +5,28 @@
 // the peer back) and nothing is dropped. Exactly one drain is asked for while the queue is not
 // empty: the call that finds the queue idle is told so and posts it.
 
+#include "platform/clock.h"
+
 #include <QByteArray>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace linkterm {
+
+// When the bytes from offset on (up to the next arrival) were read.
+struct Arrival {
+    qsizetype offset = 0;
+    platform::Tick at = 0;
+};
+// Queued bytes with the read time of each chunk they came in (at least one arrival, at 0,
+// unless the bytes are empty).
+struct TimedBytes {
+    QByteArray bytes;
+    std::vector<Arrival> arrivals;
+};
 
 class ReceiveQueue {
 public:
@@ -20,7 +35,8 @@ public:
     // Receive thread: appends a chunk, waiting while the queue is full. Returns true when the
     // caller must post a drain (none was pending). A chunk larger than the whole capacity is
     // taken once the queue is empty.
-    bool push(const char* bytes, qsizetype count);
+    // readAt: when the chunk was read (carried with it to the window).
+    bool push(const char* bytes, qsizetype count, platform::Tick readAt = 0);
     // Receive thread: asks for a drain without data (a chunk was counted but went elsewhere, so
     // the counter must be shown). Returns true when the caller must post it.
     bool requestDrain();
@@ -28,6 +44,8 @@ public:
     // User-interface thread: takes queued bytes, oldest first, about maxBytes at most (whole
     // pieces as they were queued; consecutive chunks may come joined, which shows the same).
     QByteArray take(qsizetype maxBytes);
+    // The same, with the read times of the chunks taken.
+    TimedBytes takeTimed(qsizetype maxBytes);
     // User-interface thread: drops the oldest whole pieces for as long as at least keep bytes
     // stay queued after them (data that would only pass through the area before it is let go
     // again). Returns the number of bytes dropped.
@@ -50,7 +68,7 @@ private:
     const qsizetype capacity_;
     mutable std::mutex mutex_;
     std::condition_variable room_;
-    std::deque<QByteArray> pieces_;
+    std::deque<TimedBytes> pieces_;
     qsizetype bytes_ = 0;
     bool drainPending_ = false;
     bool abandoned_ = false;

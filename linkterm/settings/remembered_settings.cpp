@@ -1,8 +1,9 @@
 #include "linkterm/settings/remembered_settings.h"
 
-#include "linkterm/datapath/area_text.h"
 #include "linkterm/channels/framing_commands.h"
+#include "linkterm/channels/receive_view_options.h"
 #include "linkterm/channels/send_controls.h"
+#include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/send_framing.h"
 #include "linkterm/datapath/sender.h"
 #include "linkterm/datapath/zero_marks.h"
@@ -267,6 +268,7 @@ void ApplyWindowSettings(const SettingsMap& settings) {
 }
 
 void RestoreDefaultSettings() {
+    RestoreReceiveViewDefaults();
     for (const Field& f : fields()) {
         if (f.content)
             continue;

@@ -12,6 +12,8 @@ const std::vector<ReceiveViewItem>& ReceiveViewItems() {
         {kShowWhileCapturingItem, QStringLiteral("保存时继续显示"),
          QStringLiteral("ShowWhileCapturing")},
         {kShowSentItem, QStringLiteral("显示发送"), QStringLiteral("ShowSent")},
+        {kShowStampsItem, QStringLiteral("显示时间戳"), QStringLiteral("ShowTimeStamps")},
+        {kSplitFramesItem, QStringLiteral("分帧"), QStringLiteral("SplitFrames")},
     };
     return items;
 }
@@ -21,6 +23,7 @@ void AddReceiveViewItems(QMenu* tools,
     tools->addSeparator();
     for (const ReceiveViewItem& item : ReceiveViewItems())
         makeItem(tools, item.text, item.id)->setCheckable(true);
+    makeItem(tools, QStringLiteral("分帧间隔..."), kFrameGapItem);
 }
 
 } // namespace linkterm

@@ -18,6 +18,12 @@ inline constexpr int kKeepPlaceItem = 40201;
 inline constexpr int kShowWhileCapturingItem = 40202;
 // What the terminal sends shows in the receive area of its channel, marked as sent.
 inline constexpr int kShowSentItem = 40203;
+// Each received line (text) or frame (hexadecimal) starts with the time its first byte was read.
+inline constexpr int kShowStampsItem = 40204;
+// A new line starts where the line was idle for the frame gap (display only).
+inline constexpr int kSplitFramesItem = 40205;
+// Opens the entry of the frame gap (not a tick; kept as FrameGapMs, 0 for automatic).
+inline constexpr int kFrameGapItem = 40206;
 
 struct ReceiveViewItem {
     int id;

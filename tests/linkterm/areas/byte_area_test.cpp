@@ -5,6 +5,7 @@
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/datapath/receive_display.h"
 #include "linkterm/datapath/text_encoding.h"
+#include "linkterm/datapath/timed_display.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -406,6 +407,63 @@ TEST_F(ByteAreaTest, ManyAppendsRepaintOnceAtTheNextFrame) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(counter.paints, 1);
     EXPECT_TRUE(area.visibleRows().contains("199^A"));
+}
+
+// 显示时间戳 and 分帧: each text line (each frame in hexadecimal) starts with the read time of
+// its first byte; the bytes, the copy and the selection's offsets stay those of the data.
+TEST_F(ByteAreaTest, StampsShowTheFirstBytesReadTimeAndFramesBreakWithoutBytes) {
+    const std::uint32_t t = 3'723'004; // 01:02:03.004
+    const QString s0 = QStringLiteral("[01:02:03.004] "), s1 = QStringLiteral("[01:02:03.005] "),
+                  s2 = QStringLiteral("[01:02:03.009] "), s3 = QStringLiteral("[01:02:03.040] ");
+    ZeroMarkList marks;
+    area.setZeroMarks(&marks);
+    area.setShowStamps(true);
+    FrameSplitter splitter;
+    const TimedDisplay display{true, true, 10};
+    ShowTimedIn(area, marks, false, {"one\ntw", {{0, t}, {4, t + 1}}}, 0, display, splitter);
+    ShowTimedIn(area, marks, false, {"o\nthree\nab", {{0, t + 5}}}, 0, display, splitter);
+    ShowTimedIn(area, marks, false, {"cd", {{0, t + 36}}}, 0, display, splitter); // a new frame
+    EXPECT_EQ(area.bytes(), "one\ntwo\nthree\nabcd");
+    EXPECT_EQ(area.visibleRows().mid(0, 5),
+              (QStringList{s0 + "one", s1 + "two", s2 + "three", s2 + "ab", s3 + "cd"}));
+    area.selectAll();
+    EXPECT_EQ(area.copyText(area.selectionStart(), area.selectionEnd()), "one\ntwo\nthree\nabcd");
+    // The conversions carry the stamps and frames over: in hexadecimal each stamped line is a
+    // frame, and back in text every line has its stamp again.
+    const QStringList textRows = area.visibleRows().mid(0, 5);
+    ConvertArea(area, marks, AreaDirection::ToHex);
+    EXPECT_EQ(area.bytes(), "6F 6E 65 0A 74 77 6F 0A 74 68 72 65 65 0A 61 62 63 64 ");
+    EXPECT_EQ(area.visibleRows().mid(0, 5),
+              (QStringList{s0 + "6F 6E 65 0A ", s1 + "74 77 6F 0A ", s2 + "74 68 72 65 65 0A ",
+                           s2 + "61 62 ", s3 + "63 64 "}));
+    ConvertArea(area, marks, AreaDirection::ToText);
+    EXPECT_EQ(area.bytes(), "one\ntwo\nthree\nabcd");
+    EXPECT_EQ(area.visibleRows().mid(0, 5), textRows);
+    // A click on the first character of a stamped row selects from that character.
+    const QRect first = area.rectAt(0);
+    EXPECT_EQ(area.offsetAt(first.center() - QPoint(first.width() / 2 - 1, 0)), 0);
+
+    ByteArea hex;
+    hex.resize(600, 200);
+    hex.show();
+    hex.setHexLayout(true);
+    hex.setShowStamps(true);
+    FrameSplitter hexSplitter;
+    const TimedDisplay stampsOnly{false, true, 10}; // in hexadecimal a stamp marks a frame
+    ShowTimedIn(hex, marks, true, {QByteArray("\x01\x03\x02", 3), {{0, t}, {2, t + 1}}}, 0,
+                stampsOnly, hexSplitter);
+    ShowTimedIn(hex, marks, true, {QByteArray("\x00\x1E", 2), {{0, t + 16}}}, 0, stampsOnly,
+                hexSplitter);
+    hex.beginSent(); // what the terminal sent: a stamp with an arrow
+    hex.breakLine();
+    hex.setArrivalTime(t + 36);
+    ShowReceivedIn(hex, marks, true, "\x01\x06", 2);
+    hex.endSent();
+    EXPECT_EQ(hex.bytes(), "01 03 02 00 1E 01 06 ");
+    EXPECT_EQ(hex.visibleRows().mid(0, 3),
+              (QStringList{s0 + "01 03 02 ", "[01:02:03.020] 00 1E ", "[01:02:03.040] → 01 06 "}));
+    hex.setShowStamps(false);
+    EXPECT_EQ(hex.visibleRows().mid(0, 3), (QStringList{"01 03 02 ", "00 1E ", "01 06 "}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "linkterm/datapath/byte_lines.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <vector>
 
@@ -357,6 +358,53 @@ TEST(ByteLines, DroppingTheFrontIndexesTheRestAsIfItHadComeAlone) {
             }
         }
     }
+}
+
+} // namespace
+} // namespace linkterm
+
+namespace linkterm {
+namespace {
+
+// A frame break starts a display line without a byte: rows tile the bytes exactly, a tab after
+// it reaches the stops of its own line, and the breaks stay where they were through a new index
+// (another encoding) and a trim.
+TEST(ByteLines, FrameBreaksStartLinesWithoutBytesAndSurviveANewIndexAndATrim) {
+    ByteLines lines;
+    const auto shown = [](ByteLines& l) {
+        QStringList out;
+        for (const auto& r : l.rows(0, 1000, 80)) {
+            QString row;
+            l.appendShown(row, r.begin, r.end, nullptr, r.column);
+            out.append(row);
+        }
+        return out;
+    };
+    lines.breakLine(); // an empty area has nothing to break
+    lines.append("01 03 ");
+    lines.breakLine();
+    lines.breakLine(); // twice: still one line
+    lines.append("01 03 02 ");
+    lines.breakLine();
+    lines.append("ab\tc\nx");
+    lines.append("\xE4"); // waits for its continuation: no break inside a character
+    lines.breakLine();
+    lines.append("\xB8\xAD");
+    const QByteArray bytes = "01 03 01 03 02 ab\tc\nx\xE4\xB8\xAD";
+    EXPECT_EQ(lines.bytes(), bytes);
+    const QStringList expected{"01 03 ", "01 03 02 ", "ab\tc", QString::fromUtf8("x中")};
+    const qsizetype c = bytes.indexOf('c');
+    EXPECT_EQ(shown(lines), expected);
+    EXPECT_EQ(lines.placeOf(c, 80).cell, 8); // the tab's stop counts from the frame's line
+    lines.setEncoding(TextEncoding::Gb18030);
+    lines.setEncoding(TextEncoding::Utf8);
+    EXPECT_EQ(shown(lines), expected);
+    EXPECT_EQ(lines.placeOf(c, 80).cell, 8);
+    lines.dropFront(3);
+    EXPECT_EQ(shown(lines), (QStringList{"03 ", "01 03 02 ", "ab\tc", QString::fromUtf8("x中")}));
+    EXPECT_EQ(lines.placeOf(c - 3, 80).cell, 8);
+    lines.dropFront(3); // the cut at a frame's start
+    EXPECT_EQ(shown(lines), expected.mid(1));
 }
 
 } // namespace

@@ -33,6 +33,31 @@ TEST(ReceiveQueue, TakesWholePiecesUpToTheAskedSize) {
     EXPECT_EQ(queue.queuedBytes(), 0);
 }
 
+// Each chunk keeps its read time, whether it was joined to the piece before it or taken
+// together with other pieces; chunks read at the same time are one run.
+TEST(ReceiveQueue, EveryChunkKeepsItsReadTimeThroughJoinsAndTakes) {
+    ReceiveQueue queue(1 << 20);
+    const QByteArray big(20 * 1024, 'x'); // a piece of its own
+    queue.push("ab", 2, 10);
+    queue.push("cd", 2, 10);
+    queue.push("e", 1, 15);
+    queue.push(big.constData(), big.size(), 16);
+    queue.push("f", 1, 40);
+    const TimedBytes first = queue.takeTimed(4);
+    EXPECT_EQ(first.bytes, "abcde");
+    using Arrivals = std::vector<std::pair<qsizetype, platform::Tick>>;
+    const auto arrivals = [](const TimedBytes& t) {
+        Arrivals out;
+        for (const Arrival& a : t.arrivals)
+            out.emplace_back(a.offset, a.at);
+        return out;
+    };
+    EXPECT_EQ(arrivals(first), (Arrivals{{0, 10}, {4, 15}}));
+    const TimedBytes rest = queue.takeTimed(1 << 20);
+    EXPECT_EQ(rest.bytes, big + "f");
+    EXPECT_EQ(arrivals(rest), (Arrivals{{0, 16}, {big.size(), 40}}));
+}
+
 TEST(ReceiveQueue, AFullQueueHoldsThePusherUntilThereIsRoom) {
     ReceiveQueue queue(8);
     queue.push("12345678", 8);

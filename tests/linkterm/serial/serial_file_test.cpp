@@ -3,6 +3,8 @@
 
 #include "serial_fixture.h"
 
+#include "linkterm/areas/byte_area.h"
+#include "linkterm/channels/receive_delivery.h"
 #include "linkterm/datapath/hex_text.h"
 #include "linkterm/shell/receive_view_menu.h"
 
@@ -54,6 +56,47 @@ struct SerialFileTest : SerialChannelTest {
             << SerialRecvCount().value();
     }
 };
+
+// 显示时间戳 and 分帧 (工具 menu, off by default), on a fake clock: the Modbus answer that paused
+// before its last two bytes stands as two stamped frames, and the counter, the capture and the
+// conversions see only the bytes.
+TEST_F(SerialFileTest, StampsAndFramesChangeNoByteOfTheCounterTheCaptureOrTheConversion) {
+    static platform::ManualClock clock; // outlives a receive thread that still reads it
+    clock.set(3'723'004);               // 01:02:03.004
+    SetReceiveClock(&clock);
+    auto* stamps = dialog->findChild<QAction*>(QString::number(kShowStampsItem));
+    auto* frames = dialog->findChild<QAction*>(QString::number(kSplitFramesItem));
+    ASSERT_TRUE(stamps && frames);
+    EXPECT_FALSE(stamps->isChecked() || frames->isChecked());
+    stamps->trigger();
+    frames->trigger();
+    openPort();
+    click(1056); // 16进制
+    ASSERT_TRUE(pty.write(QByteArray("\x01\x03\x02\x00\x1E", 5)));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 15; }));
+    clock.advance(50); // far more than 3.5 characters at 115200 bit/s
+    ASSERT_TRUE(pty.write("\x38\xE4"));
+    ASSERT_TRUE(waitFor([&] { return receiveArea().length() == 21; }));
+    auto* area = qobject_cast<ByteArea*>(Control(1011));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->visibleRows().mid(0, 2),
+              (QStringList{"[01:02:03.004] 01 03 02 00 1E ", "[01:02:03.054] 38 E4 "}));
+    EXPECT_EQ(receiveArea().bytes(), "01 03 02 00 1E 38 E4 ");
+    EXPECT_EQ(GetControlText(1074), "7");
+    click(1056); // back to text, and to hexadecimal again: the same bytes both ways
+    EXPECT_EQ(receiveArea().bytes(), QByteArray("\x01\x03\x02\x07\x1E\x38\xE4", 7));
+    click(1056);
+    EXPECT_EQ(receiveArea().bytes(), "01 03 02 00 1E 38 E4 ");
+    click(1056);
+    startCapture(capturePath);
+    ASSERT_TRUE(pty.write(QByteArray("\x00\r\n", 3)));
+    waitForCounted(10);
+    click(1147);
+    EXPECT_EQ(contentOf(capturePath), QByteArray("\x00\r\n", 3));
+    stamps->trigger(); // the settings file is shared by this process's tests
+    frames->trigger();
+    SetReceiveClock(nullptr);
+}
 
 // 保存时继续显示 (工具 menu, off by default): the area goes on showing what the file takes, and
 // keeps it when the capture ends.

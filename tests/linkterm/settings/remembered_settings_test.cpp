@@ -2,9 +2,11 @@
 // survives a restart, a damaged file starts from the defaults and is left alone, and
 // "恢复默认设置" returns to the starting choices.
 
-#include "linkterm/datapath/area_text.h"
 #include "linkterm/channels/byte_counter.h"
 #include "linkterm/channels/file_commands.h"
+#include "linkterm/channels/receive_delivery.h"
+#include "linkterm/channels/receive_view_options.h"
+#include "linkterm/datapath/area_text.h"
 #include "linkterm/datapath/send_framing.h"
 #include "linkterm/datapath/text_encoding.h"
 #include "linkterm/datapath/zero_marks.h"
@@ -16,6 +18,7 @@
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/dispatch.h"
 #include "linkterm/shell/main_dialog.h"
+#include "linkterm/shell/receive_view_menu.h"
 #include "linkterm/shell/send_tools_menu.h"
 #include "linkterm/shell/shell_commands.h"
 #include "platform/message_box.h"
@@ -27,6 +30,7 @@
 #include "tests/support/fixtures/pty_pair.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -255,6 +259,38 @@ TEST_F(RememberedSettingsTest, RestoringTheDefaultsReturnsToTheStartingChoices) 
     EXPECT_EQ(now, expected);
     EXPECT_EQ(GetControlText(kNetOpenButton), "监听");
     EXPECT_TRUE(DtrWanted());
+}
+
+// The receive view's items (all of section ReceiveView, the frame gap included) come back after
+// a restart, and "恢复默认设置" turns every one off again, also for the next start.
+TEST_F(RememberedSettingsTest, TheReceiveViewItemsSurviveARestartAndTheDefaultsTurnThemOff) {
+    const auto ticked = [this] {
+        std::vector<int> on;
+        for (const ReceiveViewItem& item : ReceiveViewItems())
+            if (dialog->findChild<QAction*>(QString::number(item.id))->isChecked())
+                on.push_back(item.id);
+        return on;
+    };
+    start();
+    EXPECT_TRUE(ticked().empty());
+    std::vector<int> all;
+    for (const ReceiveViewItem& item : ReceiveViewItems()) {
+        chooseItem(item.id);
+        all.push_back(item.id);
+    }
+    SetFrameGap(7);
+    restart();
+    EXPECT_EQ(ticked(), all);
+    EXPECT_EQ(FrameGapSetting(), 7);
+    EXPECT_EQ(FrameGapOf(NetReceiveChannel()), 7u);
+
+    chooseItem(kRestoreDefaultsMenuItem);
+    EXPECT_TRUE(ticked().empty());
+    EXPECT_EQ(FrameGapSetting(), 0);
+    restart();
+    EXPECT_TRUE(ticked().empty());
+    EXPECT_EQ(FrameGapSetting(), 0);
+    EXPECT_EQ(FrameGapOf(NetReceiveChannel()), 20u); // automatic again
 }
 
 } // namespace
