@@ -83,21 +83,35 @@ function(tq_library name)
     tq_use_library_headers(${name})
 endfunction()
 
-# tq_executable(NAME SOURCES file... [DEPS target...])
+# Programs, test executables and fuzz targets keep their Qt classes in the libraries they link:
+# without a class of their own to run moc on, their moc step and its empty compile (as long as
+# any other file's) are left out. A program that declares a Qt class names MOC.
+function(tq_no_moc_unless name wanted)
+    if(wanted)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    else()
+        set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    endif()
+endfunction()
+
+# tq_executable(NAME SOURCES file... [DEPS target...] [MOC])
 function(tq_executable name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "MOC" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    tq_no_moc_unless(${name} "${ARG_MOC}")
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TQ_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# tq_test(NAME SOURCES file... [DEPS target...] [GUI] [TIMEOUT seconds])
+# tq_test(NAME SOURCES file... [DEPS target...] [GUI] [MOC] [TIMEOUT seconds])
 # One GoogleTest executable. GUI tests get a main that creates a QApplication on the offscreen
-# platform; the others get a QCoreApplication-free main from GoogleTest.
+# platform; the others get a QCoreApplication-free main from GoogleTest. A test that declares a
+# Qt class of its own names MOC (see tq_no_moc_unless).
 function(tq_test name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;MOC" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    tq_no_moc_unless(${name} "${ARG_MOC}")
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TQ_WARNINGS})
     if(ARG_GUI)
