@@ -4,6 +4,11 @@
 # Warnings of our own code are errors; Qt and GoogleTest headers come in as system headers.
 set(TQ_WARNINGS -Wall -Wextra -Werror)
 
+# The tests' own code (fixtures, mains, the test files) is compiled at -O1 in the optimised
+# builds: it costs a third less to compile than -O2, and what the tests prove runs in the
+# libraries, which keep the build's own optimisation. Debug builds keep -O0.
+set(TQ_TEST_CODE_OPTIONS ${TQ_WARNINGS} $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
 # Most of a translation unit's compile time goes into the Qt and GoogleTest headers. Every
 # library reuses one precompiled header of them, and every test executable another: the
 # compiler takes a precompiled header only where it was made with the same flags, and a
@@ -50,7 +55,7 @@ function(tq_make_test_headers)
     endif()
     add_executable(tq_test_headers EXCLUDE_FROM_ALL
                    ${PROJECT_SOURCE_DIR}/cmake/precompiled/test_headers.cpp)
-    target_compile_options(tq_test_headers PRIVATE ${TQ_WARNINGS} ${TQ_TEST_PCH_OPTIONS})
+    target_compile_options(tq_test_headers PRIVATE ${TQ_TEST_CODE_OPTIONS} ${TQ_TEST_PCH_OPTIONS})
     target_link_libraries(tq_test_headers PRIVATE ${TQ_TEST_PCH_LIBS})
     target_precompile_headers(tq_test_headers PRIVATE ${TQ_PCH_STD_HEADERS} ${TQ_PCH_QT_HEADERS}
         <QtCore/QTemporaryDir> <QtTest/QTest> <gmock/gmock.h> <gtest/gtest.h>)
@@ -113,7 +118,7 @@ function(tq_test name)
     add_executable(${name} ${ARG_SOURCES})
     tq_no_moc_unless(${name} "${ARG_MOC}")
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_compile_options(${name} PRIVATE ${TQ_WARNINGS})
+    target_compile_options(${name} PRIVATE ${TQ_TEST_CODE_OPTIONS})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE test_gui_main)
     else()
