@@ -109,6 +109,18 @@ function(tq_executable name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# A test executable of several files is compiled as one translation unit: each file's own part
+# (its tests and helpers) takes a fraction of the time that loading the headers and making the
+# same GoogleTest and Qt templates again in every file takes. The files of one executable
+# therefore keep their helpers' names apart (or share them through the folder's fixture header).
+function(tq_unity_test_sources name sources)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count GREATER 1)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+endfunction()
+
 # tq_test(NAME SOURCES file... [DEPS target...] [GUI] [MOC] [TIMEOUT seconds])
 # One GoogleTest executable. GUI tests get a main that creates a QApplication on the offscreen
 # platform; the others get a QCoreApplication-free main from GoogleTest. A test that declares a
@@ -117,6 +129,7 @@ function(tq_test name)
     cmake_parse_arguments(ARG "GUI;MOC" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     tq_no_moc_unless(${name} "${ARG_MOC}")
+    tq_unity_test_sources(${name} "${ARG_SOURCES}")
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TQ_TEST_CODE_OPTIONS})
     if(ARG_GUI)

@@ -14,19 +14,6 @@ namespace {
 
 using namespace linkterm;
 
-// Serves the window for about a second, as a user's window keeps running, and returns how
-// busy the busiest other thread was meanwhile.
-double BusiestThreadWhileTheWindowRuns() {
-    return testsupport::BusiestOtherThreadShare([] {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1000) {
-            QApplication::processEvents();
-            QThread::msleep(5);
-        }
-    });
-}
-
 struct SerialFaultTest : SerialChannelTest {
     // The adapter comes back: a new device under the same name.
     testsupport::PtyPair back;

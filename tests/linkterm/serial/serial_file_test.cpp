@@ -19,26 +19,10 @@ namespace {
 
 using namespace linkterm;
 
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 void writeFile(const QString& path, const QByteArray& content) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
-}
-
-QByteArray randomBytes(qsizetype size) {
-    QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator gen(4802);
-    gen.fillRange(reinterpret_cast<quint32*>(b.data()), size / 4);
-    return b;
-}
-
-QByteArray sha256(const QByteArray& b) {
-    return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
 }
 
 struct SerialFileTest : SerialChannelTest {
@@ -173,7 +157,7 @@ TEST_F(SerialFileTest, AHexadecimalCaptureWritesPairsInTheModeChosenBeforeIt) {
 // Ten megabytes of every byte value, as fast as the line takes them: the file's hash is the
 // source's, in text mode and (decoded) in hexadecimal mode.
 TEST_F(SerialFileTest, NothingIsLostCapturingTenMegabytes) {
-    const QByteArray source = randomBytes(10 * 1000 * 1000);
+    const QByteArray source = randomBytes(10 * 1000 * 1000, 4802);
     openPort();
     for (bool hex : {false, true}) {
         SCOPED_TRACE(hex ? "hexadecimal" : "text");
@@ -244,7 +228,7 @@ TEST_F(SerialFileTest, StoppedDisplayAndACaptureNeverMeet) {
 }
 
 TEST_F(SerialFileTest, AChosenFileIsSentWholeFromItsStartAtEverySend) {
-    const QByteArray content = randomBytes(1000);
+    const QByteArray content = randomBytes(1000, 4802);
     const QString path = dir.filePath("frames.bin");
     writeFile(path, content);
     openPort();

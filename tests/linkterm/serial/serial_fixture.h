@@ -20,14 +20,17 @@
 #include "platform/message_box.h"
 #include "platform/serial_device_map.h"
 #include "platform/settings_store.h"
+#include "tests/support/fixtures/process_resources.h"
 #include "tests/support/fixtures/pty_pair.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <functional>
@@ -49,6 +52,36 @@ inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
         QThread::msleep(1);
     }
     return true;
+}
+
+inline QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The same bytes for the same seed in every run.
+inline QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    gen.fillRange(reinterpret_cast<quint32*>(b.data()), size / 4);
+    return b;
+}
+
+inline QByteArray sha256(const QByteArray& b) {
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
+}
+
+// Serves the window for about a second, as a user's window keeps running, and returns how
+// busy the busiest other thread was meanwhile.
+inline double BusiestThreadWhileTheWindowRuns() {
+    return testsupport::BusiestOtherThreadShare([] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1000) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+    });
 }
 
 struct SerialChannelTest : testing::Test {

@@ -25,34 +25,6 @@ namespace {
 using namespace linkterm;
 using testsupport::Ser2netServer;
 
-QByteArray randomBytes(qsizetype size) {
-    QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator gen(2217);
-    gen.fillRange(reinterpret_cast<quint32*>(b.data()), size / 4);
-    return b;
-}
-
-QByteArray sha256(const QByteArray& b) {
-    return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex();
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-// Serves the window for about a second and returns how busy the busiest other thread was.
-double BusiestThreadWhileTheWindowRuns() {
-    return testsupport::BusiestOtherThreadShare([] {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 1000) {
-            QApplication::processEvents();
-            QThread::msleep(5);
-        }
-    });
-}
-
 struct SerialNetworkTest : SerialChannelTest, testing::WithParamInterface<Ser2netServer::Kind> {
     QTemporaryDir dir;
     std::unique_ptr<Ser2netServer> ser2net;
@@ -96,7 +68,7 @@ TEST_P(SerialNetworkTest, TenMegabytesArriveWholeAndASentFileLeavesWhole) {
     serve();
     if (IsSkipped() || HasFatalFailure())
         return;
-    const QByteArray source = randomBytes(10 * 1000 * 1000);
+    const QByteArray source = randomBytes(10 * 1000 * 1000, 2217);
 
     // In: captured to a file as raw bytes.
     const QString capture = dir.filePath(QStringLiteral("capture.bin"));

@@ -34,14 +34,14 @@ using shelltest::ShellTest;
 
 namespace {
 
-struct ControlRow {
+struct ExpectedControl {
     int id;
     const char* kind; // Qt class the control is
     const char* caption;
 };
 
 // Every control of dialog 101 with its kind and caption or initial text.
-const ControlRow kControls[] = {
+const ExpectedControl kControls[] = {
     {1151, "QGroupBox", "串口调试设置"},
     {1161, "QLabel", "串口号"},
     {1159, "QLabel", "数据位"},
