@@ -109,10 +109,12 @@ function(tq_executable name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# A test executable of several files is compiled as one translation unit: each file's own part
-# (its tests and helpers) takes a fraction of the time that loading the headers and making the
-# same GoogleTest and Qt templates again in every file takes. The files of one executable
-# therefore keep their helpers' names apart (or share them through the folder's fixture header).
+# A test executable of several files that names UNITY is compiled as one translation unit: each
+# file's own part (its tests and helpers) takes a fraction of the time that loading the headers
+# and making the same GoogleTest and Qt templates again in every file takes. Its files keep their
+# helpers apart in a namespace of their folder's fixture and share the common ones through the
+# fixture header; files written each for itself (the same helper name in several of them) stay
+# separate units.
 function(tq_unity_test_sources name sources)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     list(LENGTH sources count)
@@ -121,15 +123,40 @@ function(tq_unity_test_sources name sources)
     endif()
 endfunction()
 
-# tq_test(NAME SOURCES file... [DEPS target...] [GUI] [MOC] [TIMEOUT seconds])
+# The test executables whose threads matter run again in the ThreadSanitizer build: THREADS
+# ones as they are, THREADS_QT ones (threaded widget tests) with the suppressions of
+# tests/tsan-qt.supp, which cover only what the sanitizer cannot see inside Qt's libraries.
+# The target threaded_tests builds them all; tq_write_threaded_test_lists writes their names
+# into the build folder for scripts/test.
+add_custom_target(threaded_tests)
+function(tq_write_threaded_test_lists)
+    foreach(kind THREADS THREADS_QT)
+        get_property(names GLOBAL PROPERTY TQ_${kind}_TESTS)
+        string(TOLOWER ${kind} file)
+        string(REPLACE "_" "-" file ${file})
+        string(REPLACE ";" "\n" lines "${names}")
+        file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/${file}-tests.txt CONTENT "${lines}\n")
+    endforeach()
+endfunction()
+
+# tq_test(NAME SOURCES file... [DEPS target...] [GUI] [MOC] [UNITY] [THREADS | THREADS_QT]
+#         [TIMEOUT seconds])
 # One GoogleTest executable. GUI tests get a main that creates a QApplication on the offscreen
 # platform; the others get a QCoreApplication-free main from GoogleTest. A test that declares a
 # Qt class of its own names MOC (see tq_no_moc_unless).
 function(tq_test name)
-    cmake_parse_arguments(ARG "GUI;MOC" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;MOC;UNITY;THREADS;THREADS_QT" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    foreach(kind THREADS THREADS_QT)
+        if(ARG_${kind})
+            set_property(GLOBAL APPEND PROPERTY TQ_${kind}_TESTS ${name})
+            add_dependencies(threaded_tests ${name})
+        endif()
+    endforeach()
     add_executable(${name} ${ARG_SOURCES})
     tq_no_moc_unless(${name} "${ARG_MOC}")
-    tq_unity_test_sources(${name} "${ARG_SOURCES}")
+    if(ARG_UNITY)
+        tq_unity_test_sources(${name} "${ARG_SOURCES}")
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${TQ_TEST_CODE_OPTIONS})
     if(ARG_GUI)
