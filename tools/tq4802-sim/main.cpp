@@ -214,6 +214,13 @@ int main(int argc, char** argv) {
             const auto result = module.handle(*frame, framing, now);
             if (opt.verbose)
                 logLine("rx " + hex(*frame) + "  (" + result.note + ")");
+            // A changed setting is kept before it is answered, as the network paths do: a master
+            // that has its answer finds the write in the state file, even if the simulator is
+            // stopped the moment after.
+            if (result.configChanged && !opt.stateFile.empty() &&
+                !saveState(opt.stateFile, module.config(), &whyNotSaved))
+                logLine("cannot write the state file " + opt.stateFile + ": " + whyNotSaved +
+                        " (it keeps the settings it had)");
             if (result.answer) {
                 platform::sleepMs(kTurnaroundMs);
                 pty.write(QByteArray(reinterpret_cast<const char*>(result.answer->data()),
@@ -222,10 +229,6 @@ int main(int argc, char** argv) {
                 if (opt.verbose)
                     logLine("tx " + hex(*result.answer));
             }
-            if (result.configChanged && !opt.stateFile.empty() &&
-                !saveState(opt.stateFile, module.config(), &whyNotSaved))
-                logLine("cannot write the state file " + opt.stateFile + ": " + whyNotSaved +
-                        " (it keeps the settings it had)");
             if (result.restarted || result.configChanged) {
                 frames.setGapMs(frameGapMs(module.charTimeUs()));
                 if (opt.verbose)
