@@ -5,7 +5,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 python=/usr/bin/python3
-for tool in xvfb-run dbus-run-session "$python"; do
+for tool in xvfb-run dbus-run-session xdotool "$python"; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 launcher=""
