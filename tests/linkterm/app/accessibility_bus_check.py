@@ -15,51 +15,10 @@ import select
 import subprocess
 import sys
 import tempfile
-import time
 import tty
 
-SKIP = 77
-
-try:
-    import pyatspi
-    from gi.repository import GLib
-except Exception as e:  # no binding on this machine
-    print("skipped: no pyatspi (%s)" % e)
-    sys.exit(SKIP)
-
-
-def pump(seconds):
-    end = time.time() + seconds
-    context = GLib.MainContext.default()
-    while time.time() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-
-
-def wait_for(what, seconds=15):
-    end = time.time() + seconds
-    while time.time() < end:
-        try:
-            value = what()
-            if value:
-                return value
-        except Exception:
-            pass
-        pump(0.05)
-    return None
-
-
-def find(node, role, name):
-    for child in node:
-        if child is None:
-            continue
-        if child.getRoleName() == role and child.name == name:
-            return child
-        found = find(child, role, name)
-        if found:
-            return found
-    return None
+from accessibility_bus import SKIP, application, find, find_all, pump, wait_for
+import pyatspi
 
 
 def item_in(node, *path):
@@ -87,13 +46,6 @@ def key(keys):
     """Types keys into the terminal's main window, which the display's keyboard is given to."""
     subprocess.run(["xdotool", "search", "--name", "串口与TCP/UDP调试", "windowfocus", "--sync",
                     "key", "--clearmodifiers", keys], check=False, stderr=subprocess.DEVNULL)
-
-
-def application(name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == name:
-            return app
-    return None
 
 
 def check_line_and_framing_items(app, check):
@@ -183,15 +135,6 @@ def check_receive_area(app, master, received, check):
           "back at the bottom, the area reads %r" % area.description)
 
 
-def find_all(node, role):
-    for child in node:
-        if child is None:
-            continue
-        if child.getRoleName() == role:
-            yield child
-        yield from find_all(child, role)
-
-
 def main():
     program = sys.argv[1]
     config = tempfile.mkdtemp()
@@ -273,7 +216,8 @@ def main():
         terminal.terminate()
         terminal.wait()
     if not failures:
-        print("read from outside: status, sent and received counters, and their change events")
+        print("read from outside: status, counters and their change events, serial line and "
+              "framing items, saved commands, find result and new-data note")
     return 1 if failures else 0
 
 
