@@ -42,7 +42,7 @@ ByteArea::ByteArea(QWidget* parent) : QAbstractScrollArea(parent) {
     connect(&settleTimer_, &QTimer::timeout, this, &ByteArea::settleTail);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (newDataBelow_ && atEnd()) {
-            newDataBelow_ = false; // back at the bottom: the view follows again
+            setNewDataBelow(false); // back at the bottom: the view follows again
             viewport()->update();
         }
     });
@@ -94,7 +94,7 @@ QString ByteArea::newDataNote() {
 void ByteArea::setKeepPlaceWhenScrolledUp(bool keep) {
     keepPlace_ = keep;
     if (!keep) {
-        newDataBelow_ = false;
+        setNewDataBelow(false);
         updateScrollRange(true);
     }
 }
@@ -243,9 +243,9 @@ void ByteArea::clear() {
     droppedOlder_ = false;
     anchor_ = cursor_ = 0;
     viewStale_ = false;
-    newDataBelow_ = false;
     keptTop_ = -1;
     sent_.clear();
+    setNewDataBelow(false);
     updateScrollRange(true);
 }
 
@@ -339,7 +339,16 @@ void ByteArea::syncView() {
     updateScrollRange(false);
     const qsizetype row = lines_.placeOf(top, columns()).row + noteRows();
     verticalScrollBar()->setValue(static_cast<int>(std::min<qsizetype>(row, INT_MAX)));
-    newDataBelow_ = !atEnd();
+    setNewDataBelow(!atEnd());
+}
+
+void ByteArea::setNewDataBelow(bool below) {
+    if (below == newDataBelow_)
+        return;
+    newDataBelow_ = below;
+    // The note is only drawn; assistive technologies read it as the area's description, and
+    // setting that announces the change.
+    setAccessibleDescription(below ? newDataNote() : QString());
 }
 
 void ByteArea::dropFront(qsizetype count) {

@@ -140,6 +140,7 @@ private:
     void showFrame();
     // Brings the scroll range up to date with what was appended (before the view is read).
     void syncView();
+    void setNewDataBelow(bool below);
     void updateScrollRange(bool toEnd);
     bool atEnd() const;
     // The byte offset of the view's first text row.

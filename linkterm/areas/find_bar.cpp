@@ -36,7 +36,7 @@ FindBar::FindBar(ByteArea* area) : QFrame(area), area_(area) {
     connect(previous, &QToolButton::clicked, this, [this] { find(false); });
     connect(next, &QToolButton::clicked, this, [this] { find(true); });
     connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
-    connect(edit_, &QLineEdit::textChanged, this, [this] { status_->clear(); });
+    connect(edit_, &QLineEdit::textChanged, this, [this] { showStatus(QString()); });
     edit_->installEventFilter(this);
     area_->installEventFilter(this);
     hide();
@@ -66,8 +66,15 @@ void FindBar::close() {
 
 bool FindBar::find(bool forward) {
     const bool found = area_->findNext(edit_->text(), forward);
-    status_->setText(found || edit_->text().isEmpty() ? QString() : QStringLiteral("未找到"));
+    showStatus(found || edit_->text().isEmpty() ? QString() : QStringLiteral("未找到"));
     return found;
+}
+
+void FindBar::showStatus(const QString& text) {
+    status_->setText(text);
+    // The label's accessible name says what it is for; assistive technologies read the result
+    // itself as its description, and setting that announces the change.
+    status_->setAccessibleDescription(text);
 }
 
 QString FindBar::status() const {

@@ -32,6 +32,7 @@ protected:
 
 private:
     void place();
+    void showStatus(const QString& text);
 
     ByteArea* area_;
     QLineEdit* edit_;

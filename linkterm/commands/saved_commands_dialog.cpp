@@ -127,6 +127,13 @@ public:
             hex->setCheckState(c.hex ? Qt::Checked : Qt::Unchecked);
             hex->setData(Qt::AccessibleTextRole, hexDescription(c.hex));
             table_->setItem(row, kHex, hex);
+            // The choice box over the cell is no part of the table's accessible cells; the
+            // item under it carries its choice, so that a screen reader reads the cell.
+            auto* checkItem = new QTableWidgetItem;
+            checkItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            checkItem->setData(Qt::AccessibleTextRole,
+                               QString::fromUtf8(kChecksumTexts[static_cast<int>(c.checksum)]));
+            table_->setItem(row, kCheck, checkItem);
             auto* check = new QComboBox(table_);
             check->setAccessibleName(QStringLiteral("校验"));
             for (const char* text : kChecksumTexts)
@@ -137,6 +144,10 @@ public:
                     if (table_->cellWidget(r, kCheck) == check) {
                         commands()[static_cast<std::size_t>(r)].checksum =
                             static_cast<SendChecksum>(index);
+                        filling_ = true; // the description below is no edit of the user's
+                        table_->item(r, kCheck)->setData(Qt::AccessibleTextRole,
+                                                         check->itemText(index));
+                        filling_ = false;
                         keep();
                     }
             });

@@ -61,6 +61,13 @@ QString TemperatureText(const LiveReading& r) {
     return {};
 }
 
+// The label's accessible name says what it is for; assistive technologies read the text it
+// shows as its description, and setting that announces each change.
+void ShowValue(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
+
 } // namespace
 
 LiveMonitorWindow::LiveMonitorWindow(frmMain& window, QWidget* parent)
@@ -128,9 +135,10 @@ LiveMonitorWindow::LiveMonitorWindow(frmMain& window, QWidget* parent)
     cursor_ = new QLabel(this);
     cursor_->setObjectName(QStringLiteral("cursorReading"));
     cursor_->setAccessibleName(QStringLiteral("光标读数"));
-    status_ = new QLabel(QStringLiteral("未开始"), this);
+    status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setAccessibleName(QStringLiteral("状态"));
+    ShowValue(status_, QStringLiteral("未开始"));
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(table_);
@@ -166,7 +174,8 @@ LiveMonitorWindow::LiveMonitorWindow(frmMain& window, QWidget* parent)
     for (int channel = 0; channel < 4; ++channel)
         connect(channels_[static_cast<std::size_t>(channel)], &QCheckBox::toggled, plot_,
                 [this, channel](bool on) { plot_->SetChannelVisible(channel, on); });
-    connect(plot_, &LivePlot::cursorReading, cursor_, &QLabel::setText);
+    connect(plot_, &LivePlot::cursorReading, cursor_,
+            [this](const QString& text) { ShowValue(cursor_, text); });
     connect(record_, &QPushButton::clicked, this, [this] {
         if (recorder_.Recording()) {
             StopRecording();
@@ -221,7 +230,8 @@ bool LiveMonitorWindow::StartPolling() {
     plot_->SetSeries(&series_, startWallMs_);
     interval_->setEnabled(false);
     startStop_->setText(QStringLiteral("停止"));
-    status_->setText(
+    ShowValue(
+        status_,
         QStringLiteral("监测中：站地址 %1，%2 bit/s").arg(settings.station).arg(settings.baudrate));
     timer_->start();
     return true;
@@ -236,7 +246,7 @@ void LiveMonitorWindow::StopPolling() {
     window_.LendPort(false);
     interval_->setEnabled(true);
     startStop_->setText(QStringLiteral("开始"));
-    status_->setText(QStringLiteral("已停止，共 %1 轮").arg(series_.Points(0).size()));
+    ShowValue(status_, QStringLiteral("已停止，共 %1 轮").arg(series_.Points(0).size()));
 }
 
 void LiveMonitorWindow::Step() {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -298,6 +299,11 @@ TEST(FontCoverage, DrawsACharacterOnlyWhereAFontIsKnownToHaveIt) {
     EXPECT_EQ(WritingSystemOf(U'\u0C35'), W::Telugu);
 }
 
+// What assistive technologies read as a widget's description.
+QString describedAs(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+}
+
 TEST_F(ByteAreaTest, ScrolledUpTheViewStaysWhileDataArrivesAndFollowsAgainAtTheBottom) {
     ZeroMarkList marks;
     area.setTextLimit(2000);
@@ -320,9 +326,11 @@ TEST_F(ByteAreaTest, ScrolledUpTheViewStaysWhileDataArrivesAndFollowsAgainAtTheB
     receive(201, 230); // trims let older lines go, above the view's top row
     EXPECT_EQ(area.visibleRows().value(0), top);
     EXPECT_TRUE(area.newDataBelow());
+    EXPECT_EQ(describedAs(&area), ByteArea::newDataNote()); // the drawn note, read out
     EXPECT_TRUE(area.droppedOlder());
     bar->setValue(bar->maximum());
     EXPECT_FALSE(area.newDataBelow());
+    EXPECT_EQ(describedAs(&area), QString());
     receive(230, 231);
     EXPECT_EQ(area.visibleRows().value(area.visibleRows().size() - 2), "line 230");
 }
@@ -369,6 +377,14 @@ TEST_F(ByteAreaTest, CtrlFFindsTextAndHexadecimalBytesInWhatTheAreaHoldsAcrossAT
     QTest::keyClicks(bar->edit(), "zzz");
     QTest::keyClick(bar->edit(), Qt::Key_Return);
     EXPECT_EQ(bar->status(), QStringLiteral("未找到"));
+    QLabel* status = nullptr;
+    for (QLabel* label : bar->findChildren<QLabel*>())
+        if (label->accessibleName() == QStringLiteral("查找结果"))
+            status = label;
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(describedAs(status), QStringLiteral("未找到"));
+    QTest::keyClicks(bar->edit(), "z"); // a new search text clears the result
+    EXPECT_EQ(describedAs(status), QString());
     QTest::keyClick(bar->edit(), Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
 

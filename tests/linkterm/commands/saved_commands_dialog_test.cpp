@@ -3,8 +3,8 @@
 
 #include "tests/linkterm/net/net_fixture.h"
 
-#include "linkterm/commands/saved_commands_dialog.h"
 #include "linkterm/channels/byte_counter.h"
+#include "linkterm/commands/saved_commands_dialog.h"
 #include "linkterm/serial/serial_channel.h"
 #include "linkterm/serial/serial_commands.h"
 #include "linkterm/serial/serial_send.h"
@@ -15,6 +15,8 @@
 #include "tests/support/fixtures/menu_item.h"
 #include "tests/support/fixtures/pty_pair.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -188,6 +190,28 @@ TEST_F(SavedCommandsTest, TheListIsEditedKeptAcrossARestartExportedAndImported) 
     press(commands, "import");
     EXPECT_EQ(boxes.texts(), std::vector<QString>{"文件打开失败！"});
     EXPECT_EQ(SavedCommands().size(), 3u);
+}
+
+// A screen reader reads each cell, the checksum chosen in the box over a cell included.
+TEST_F(SavedCommandsTest, EveryCellReadsItsValueAsTheChoiceBoxChanges) {
+    QTableWidget* list = table(openCommands());
+    QAccessibleTableInterface* cells =
+        QAccessible::queryAccessibleInterface(list)->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    auto reads = [cells](int row) {
+        QStringList out;
+        for (int column = 0; column < cells->columnCount(); ++column)
+            out << cells->cellAt(row, column)->text(QAccessible::Name);
+        return out;
+    };
+    EXPECT_EQ(reads(0), (QStringList{"读CH1", "01 03 00 28 00 01", "16进制", "Modbus CRC-16"}));
+    EXPECT_EQ(reads(1), (QStringList{"AT", "AT\n", "文本", "无"}));
+
+    auto* box = qobject_cast<QComboBox*>(list->cellWidget(1, 3));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Down); // the user picks the next checksum
+    EXPECT_EQ(SavedCommands()[1].checksum, SendChecksum::ModbusCrc16);
+    EXPECT_EQ(reads(1).back(), "Modbus CRC-16");
 }
 
 } // namespace
