@@ -295,10 +295,20 @@ TEST(NetworkPortFaults, AHostThatNeverAnswersTimesOutWithinTheConnectTime) {
         << problemOf(url).toStdString();
 }
 
+// A call on another thread that is to end at once: true when it has ended well before the
+// server's bounds (a minute) could have ended it, a generous bound for "it ended at all".
+bool EndsAtOnce(std::thread& call, const std::atomic<bool>& ended) {
+    for (int i = 0; i < 10000 && !ended.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool soon = ended.load();
+    call.join();
+    return soon;
+}
+
 // An open given up from another thread, in each of its waits: the connect, the negotiation
-// of the COM port option and the settings of a port that opened meanwhile end at once (the
-// bounds are long, so a wait that ran out would say so with another result), nothing is
-// recorded as wrong with the port, and the same object opens again after its close.
+// of the COM port option and the settings of a port that opened meanwhile end at once, not
+// when the server's bounds run out; nothing is recorded as wrong with the port, and the same
+// object opens again after its close.
 TEST(NetworkPortCancel, EachWaitOfAnOpenIsGivenUpAtOnce) {
     detail::NetworkSerialLink::setTimesForTesting(60000, 60000);
     {
@@ -306,9 +316,13 @@ TEST(NetworkPortCancel, EachWaitOfAnOpenIsGivenUpAtOnce) {
         testsupport::UnansweredListener server;
         SerialPort port;
         SerialOpenResult result = SerialOpenResult::Ok;
-        std::thread opener([&] { result = port.open(server.url("rfc2217")); });
+        std::atomic<bool> ended{false};
+        std::thread opener([&] {
+            result = port.open(server.url("rfc2217"));
+            ended = true;
+        });
         port.cancelOpen();
-        opener.join();
+        EXPECT_TRUE(EndsAtOnce(opener, ended));
         EXPECT_EQ(result, SerialOpenResult::Cancelled);
         EXPECT_FALSE(port.isOpen());
         EXPECT_FALSE(lastNetworkPortProblem(server.url("rfc2217")).has_value())
@@ -323,14 +337,26 @@ TEST(NetworkPortCancel, EachWaitOfAnOpenIsGivenUpAtOnce) {
         port.close();
     }
     {
-        // The negotiation: the connection is made, the server never says a word.
-        testsupport::MuteListener server;
+        // The negotiation: the server takes the connection and the client's first words, and
+        // never says one.
+        OwnServer silent;
+        std::atomic<bool> helloSeen{false};
+        std::thread serving([&] {
+            silent.accept();
+            silent.waitFor(QByteArray("\xff\xfb\x2c", 3)); // WILL COM-PORT
+            helloSeen = true;
+        });
         SerialPort port;
         SerialOpenResult result = SerialOpenResult::Ok;
-        std::thread opener([&] { result = port.open(server.url("rfc2217")); });
-        ASSERT_TRUE(server.waitForClient());
+        std::atomic<bool> ended{false};
+        std::thread opener([&] {
+            result = port.open(silent.url("rfc2217"));
+            ended = true;
+        });
+        serving.join();
+        EXPECT_TRUE(helloSeen);
         port.cancelOpen();
-        opener.join();
+        EXPECT_TRUE(EndsAtOnce(opener, ended));
         EXPECT_EQ(result, SerialOpenResult::Cancelled);
         EXPECT_FALSE(port.isOpen());
     }
@@ -351,11 +377,15 @@ TEST(NetworkPortCancel, EachWaitOfAnOpenIsGivenUpAtOnce) {
         ASSERT_EQ(port.open(mute.url("rfc2217")), SerialOpenResult::Ok)
             << problemOf(mute.url("rfc2217")).toStdString();
         bool applied = true;
-        std::thread applier([&] { applied = port.apply(SerialLineSettings{}); });
+        std::atomic<bool> ended{false};
+        std::thread applier([&] {
+            applied = port.apply(SerialLineSettings{});
+            ended = true;
+        });
         serving.join();
         EXPECT_TRUE(settingAsked);
         port.cancelOpen();
-        applier.join();
+        EXPECT_TRUE(EndsAtOnce(applier, ended));
         EXPECT_FALSE(applied);
         port.close();
         EXPECT_FALSE(port.isOpen());
