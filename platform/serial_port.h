@@ -28,6 +28,7 @@ enum class SerialOpenResult {
     AccessDenied, // no permission
     NotSerial,    // the path is not a terminal device
     AlreadyOpen,  // this object already holds a device
+    Cancelled,    // cancelOpen() gave the open up
     Failed,       // any other system error
 };
 
@@ -103,6 +104,12 @@ public:
     // does not resolve, refuses or cannot be reached gives Missing; a server without line
     // control (RFC 2217 refused) NotSerial.
     SerialOpenResult open(const QString& path);
+    // Gives up, from another thread, an open() that is under way or about to begin: its wait
+    // for the server (the connect, the negotiation) ends at once with Cancelled and the port
+    // stays closed; a name being resolved still has to be resolved first. Until close(), every
+    // later open() is cancelled too and the calls on a port that opened meanwhile give up, so
+    // a caller that cancels just as the open succeeds loses nothing but that port.
+    void cancelOpen();
     bool isOpen() const;
     QString path() const;
     // Restores the settings found at open, releases the lock and closes. Safe to call twice.

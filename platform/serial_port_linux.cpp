@@ -122,6 +122,8 @@ const char* toString(SerialOpenResult r) {
         return "not a serial device";
     case SerialOpenResult::AlreadyOpen:
         return "already open";
+    case SerialOpenResult::Cancelled:
+        return "open cancelled";
     case SerialOpenResult::Failed:
         break;
     }
@@ -135,7 +137,8 @@ struct SerialPort::Impl {
     std::mutex writeMutex;  // one writer at a time, so frames do not interleave
     std::mutex configMutex; // time-outs, counters and the kept settings
     int fd = -1;
-    int wakeFd = -1; // readable while a close is under way
+    int wakeFd = -1; // readable while a close is under way, and from cancelOpen() to close()
+    std::atomic<bool> openCancelled{false};
     termios original{};
     QString path;
     SerialReadTimeouts readTimeouts;
@@ -182,6 +185,8 @@ SerialOpenResult SerialPort::open(const QString& path) {
     std::unique_lock lock(d_->gate);
     if (d_->fd >= 0 || d_->net)
         return SerialOpenResult::AlreadyOpen;
+    if (d_->openCancelled.load())
+        return SerialOpenResult::Cancelled;
     if (isNetworkPortAddress(path))
         return openNetwork(path);
     const QByteArray p = path.toLocal8Bit();
@@ -252,6 +257,16 @@ SerialOpenResult SerialPort::openNetwork(const QString& address) {
     return SerialOpenResult::Ok;
 }
 
+void SerialPort::cancelOpen() {
+    // The wake descriptor ends the connect, and the link's reader (which watches it too) ends
+    // the negotiation's waits; the flag covers an open that has not begun to wait yet.
+    d_->openCancelled.store(true);
+    if (d_->wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = ::write(d_->wakeFd, &one, sizeof one);
+    }
+}
+
 bool SerialPort::isOpen() const {
     std::shared_lock lock(d_->gate);
     return d_->fd >= 0 || d_->net;
@@ -290,6 +305,7 @@ void SerialPort::close() {
         std::uint64_t v = 0;
         [[maybe_unused]] const auto n = ::read(d_->wakeFd, &v, sizeof v);
     }
+    d_->openCancelled.store(false);
 }
 
 bool SerialPort::apply(const SerialLineSettings& s) {

@@ -25,9 +25,11 @@ namespace platform::detail {
 
 class NetworkSerialLink {
 public:
-    // Resolves the host once, connects within the connect time (an eventfd that becomes
-    // readable, wakeFd, ends the wait early) and, over RFC 2217, negotiates the COM port option
-    // and purges both of the server's queues. Records what went wrong (network_port_problem.h).
+    // Resolves the host once, connects within the connect time and, over RFC 2217, negotiates
+    // the COM port option and purges both of the server's queues. An eventfd that becomes
+    // readable, wakeFd, ends every wait early, the open's (result Cancelled) and later the
+    // link's own calls; it must outlive the link. Records what went wrong
+    // (network_port_problem.h).
     static std::unique_ptr<NetworkSerialLink> open(const QString& address, int wakeFd,
                                                    SerialOpenResult* result, int* error);
     ~NetworkSerialLink();

@@ -62,18 +62,24 @@ NetworkPortProblem systemProblem(int err) {
     }
 }
 
-// Waits until fd is ready for events or wakeFd becomes readable: the revents of fd, 0 on
-// time-out, -1 when woken.
-int waitFor(int fd, short events, int wakeFd, int timeoutMs) {
+// Waits until fd is ready for events or wakeFd (or otherWakeFd) becomes readable: the revents
+// of fd, 0 on time-out, -1 when woken. A wake descriptor of -1 is not watched.
+int waitFor(int fd, short events, int wakeFd, int timeoutMs, int otherWakeFd = -1) {
     for (;;) {
-        pollfd p[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
-        const int r = ::poll(p, wakeFd >= 0 ? 2 : 1, timeoutMs);
+        pollfd p[3] = {{fd, events, 0}, {wakeFd, POLLIN, 0}, {otherWakeFd, POLLIN, 0}};
+        const int r = ::poll(p, 3, timeoutMs);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0 || (p[1].revents & POLLIN))
+        if (r < 0 || (p[1].revents & POLLIN) || (p[2].revents & POLLIN))
             return -1;
         return r == 0 ? 0 : p[0].revents;
     }
+}
+
+// True when the wake descriptor has fired (an open that is given up).
+bool woken(int wakeFd) {
+    pollfd p{wakeFd, POLLIN, 0};
+    return wakeFd >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 // Connects to one address within the deadline: 0, or the errno of the failure (EINTR when
@@ -117,6 +123,7 @@ struct NetworkSerialLink::State {
     NetworkPortKind kind = NetworkPortKind::Rfc2217;
     int fd = -1;
     int stopFd = -1; // readable once the link is interrupted
+    int wakeFd = -1; // the port's: readable when its open is given up or it is being closed
     std::thread reader;
     std::atomic<bool> interrupted{false};
     std::atomic<int> lastErrno{0};
@@ -170,7 +177,10 @@ struct NetworkSerialLink::State {
     }
 
     bool problem(const NetworkPortProblem& p, int err) {
-        recordNetworkPortProblem(address, p);
+        // A call that gave up because the port is closed or its open given up says nothing
+        // about the port.
+        if (!interrupted.load())
+            recordNetworkPortProblem(address, p);
         lastErrno.store(err);
         return false;
     }
@@ -235,9 +245,13 @@ struct NetworkSerialLink::State {
                 if (interrupted.load())
                     return;
             }
-            const int ready = waitFor(fd, POLLIN, stopFd, -1);
-            if (ready < 0)
+            const int ready = waitFor(fd, POLLIN, stopFd, -1, wakeFd);
+            if (ready < 0) {
+                // The port gives the link up: every call that waits on it ends too (the open's
+                // negotiation among them).
+                interrupt();
                 return;
+            }
             const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
@@ -377,6 +391,11 @@ NetworkSerialLink::~NetworkSerialLink() = default;
 std::unique_ptr<NetworkSerialLink> NetworkSerialLink::open(const QString& address, int wakeFd,
                                                            SerialOpenResult* result, int* error) {
     auto fail = [&](SerialOpenResult r, int err, const NetworkPortProblem& p) {
+        if (woken(wakeFd)) { // given up: nothing went wrong with the port itself
+            *result = SerialOpenResult::Cancelled;
+            *error = EINTR;
+            return nullptr;
+        }
         recordNetworkPortProblem(address, p);
         *result = r;
         *error = err;
@@ -403,6 +422,10 @@ std::unique_ptr<NetworkSerialLink> NetworkSerialLink::open(const QString& addres
                     {QStringLiteral("the host name %1 does not resolve (%2)").arg(a.host, why),
                      QStringLiteral("无法解析主机名 %1 (%2)").arg(a.host, why)});
     }
+    if (woken(wakeFd)) { // given up while the name was resolved
+        freeaddrinfo(list);
+        return fail(SerialOpenResult::Cancelled, EINTR, {});
+    }
     const std::uint64_t deadline = monotonicMs() + static_cast<std::uint64_t>(gConnectMs.load());
     int fd = -1;
     int err = EHOSTUNREACH;
@@ -420,6 +443,7 @@ std::unique_ptr<NetworkSerialLink> NetworkSerialLink::open(const QString& addres
     s->address = address;
     s->kind = a.kind;
     s->fd = fd;
+    s->wakeFd = wakeFd;
     s->stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (s->stopFd < 0)
         return fail(SerialOpenResult::Failed, errno, systemProblem(errno));
@@ -439,7 +463,7 @@ std::unique_ptr<NetworkSerialLink> NetworkSerialLink::open(const QString& addres
             std::unique_lock lock(st.m);
             st.cv.wait_for(lock, std::chrono::milliseconds(gAnswerMs.load()), [&] {
                 return st.negotiation.comPortAccepted() || st.negotiation.comPortRefused() ||
-                       st.gone;
+                       st.gone || st.interrupted.load();
             });
             if (!st.negotiation.comPortAccepted())
                 return fail(SerialOpenResult::NotSerial, EPROTO,
@@ -450,11 +474,13 @@ std::unique_ptr<NetworkSerialLink> NetworkSerialLink::open(const QString& addres
         }
         // As a local port drops what waited in its queues when it opens.
         if (!link->purge(true, true)) {
-            *result = SerialOpenResult::Failed;
-            *error = st.lastErrno.load();
+            *result = woken(wakeFd) ? SerialOpenResult::Cancelled : SerialOpenResult::Failed;
+            *error = woken(wakeFd) ? EINTR : st.lastErrno.load();
             return nullptr;
         }
     }
+    if (woken(wakeFd)) // given up just as it succeeded
+        return fail(SerialOpenResult::Cancelled, EINTR, {});
     clearNetworkPortProblem(address);
     *result = SerialOpenResult::Ok;
     *error = 0;

@@ -7,12 +7,12 @@
 #include "linkterm/net/net_settings.h"
 #include "linkterm/shell/controls.h"
 #include "linkterm/shell/ip_address_edit.h"
+#include "linkterm/shell/wait_input_filter.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/socket_events.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -234,51 +234,6 @@ void showClientAddressLater(const platform::Ipv4Endpoint& peer) {
     });
 }
 
-// While a connect waits, the window stays the user's as far as the wait allows: the role button
-// (captioned "断开") cancels it, a close request cancels it and is carried out once the wait has
-// ended; other input to the main window is held off (its controls may not change under the
-// wait). Windows of their own (a worker's message box) take their input as always.
-class ConnectWaitFilter : public QObject {
-public:
-    bool closeRequested = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        QWidget* dialog = MainDialog();
-        if (!widget || !dialog || widget->window() != dialog)
-            return false;
-        if (event->type() == QEvent::Close && widget == dialog) {
-            closeRequested = true;
-            state().connectCancelled = true;
-            event->ignore();
-            return true;
-        }
-        if (!isInput(event->type()))
-            return false;
-        QWidget* roleButton = Control(kNetOpenButton);
-        return widget != roleButton;
-    }
-
-private:
-    static bool isInput(QEvent::Type type) {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
 bool connectWithin(platform::Socket& socket, const platform::Ipv4Endpoint& target) {
     NetState& s = state();
     s.connectCancelled = false;
@@ -290,11 +245,10 @@ bool connectWithin(platform::Socket& socket, const platform::Ipv4Endpoint& targe
     setStatus(QStringLiteral("网络状态：正在连接…"));
     SetControlText(kNetOpenButton, QStringLiteral("断开"));
     enable({kProtocolList, kTargetIp, kAdapterList, kTargetPortEdit, kRefreshButton}, false);
-    ConnectWaitFilter filter;
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(&filter);
+    // The role button (captioned "断开") and a close request cancel the wait.
     const platform::Tick start = platform::tickCount();
     {
+        const WaitInputFilter filter(kNetOpenButton, [] { state().connectCancelled = true; });
         const WaitScope waiting;
         while (true) {
             result = socket.connectState();
@@ -305,8 +259,6 @@ bool connectWithin(platform::Socket& socket, const platform::Ipv4Endpoint& targe
             platform::sleepMs(1);
         }
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeEventFilter(&filter);
     s.connecting = false;
     const bool connected = !s.connectCancelled && result == platform::ConnectState::Connected;
     if (!connected) {
@@ -314,9 +266,6 @@ bool connectWithin(platform::Socket& socket, const platform::Ipv4Endpoint& targe
         ApplyProtocolChoice();
         setStatus(s.connectCancelled ? QStringLiteral("网络状态：连接已断开") : idleStatus);
     }
-    if (filter.closeRequested)
-        if (QWidget* dialog = MainDialog())
-            QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
     return connected;
 }
 

@@ -7,16 +7,22 @@
 #include "linkterm/serial/serial_device.h"
 #include "linkterm/serial/serial_line_control.h"
 #include "linkterm/shell/controls.h"
+#include "linkterm/shell/wait_input_filter.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/network_port_address.h"
 #include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
 #include "platform/ui_bridge.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace linkterm {
 
@@ -41,6 +47,14 @@ struct SerialState {
     std::atomic<bool> portsFound{false};
     std::atomic<bool> receiveEnded{true};
     std::thread receiveThread;
+
+    // User-interface thread only: an open of a port on the network under way, and whether it
+    // has been given up.
+    bool opening = false;
+    bool openCancelled = false;
+    // Opens given up whose thread had not ended yet (one that resolves a host name ends once
+    // the name is resolved): let go once they have finished, or when the program ends.
+    std::vector<std::unique_ptr<SerialDeviceOpening>> givenUp;
 
     // A program that ends without its close step still lets its receive thread finish.
     ~SerialState() {
@@ -107,6 +121,55 @@ void SerialDeviceGone(const std::shared_ptr<SerialLink>& gone) {
     warn(QStringLiteral("串口%1已断开！").arg(name));
 }
 
+void enableLocked(bool on) {
+    for (int id : kLockedWhileOpen)
+        EnableControl(id, on);
+}
+
+// A port on the network opens on a thread of its own, as the TCP client connects: the window
+// keeps running and shows "串口状态：正在连接…", "关闭" or a close request of the window gives
+// the open up at once (a close is carried out once the wait has ended), other input to the
+// window is held off. An open given up leaves the port as a close does, with
+// "串口状态：串口已关闭", as a given-up connect shows "网络状态：连接已断开"; one that fails
+// puts back the status it found.
+SerialOpenResult openWhileTheWindowRuns(const QString& path, const SerialLineChoice& choice) {
+    SerialState& s = state();
+    std::erase_if(s.givenUp, [](const auto& opening) { return opening->finished(); });
+    s.opening = true;
+    s.openCancelled = false;
+    const QString idleStatus = GetControlText(kStatus);
+    SetControlText(kStatus, QStringLiteral("串口状态：正在连接…"));
+    SetControlText(kOpenButton, QStringLiteral("关闭"));
+    enableLocked(false);
+    auto opening = std::make_unique<SerialDeviceOpening>(path, choice);
+    {
+        const WaitInputFilter filter(kOpenButton, [] { state().openCancelled = true; });
+        while (!opening->finished() && !s.openCancelled) {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            platform::sleepMs(1);
+        }
+    }
+    s.opening = false;
+    SerialOpenResult opened;
+    if (s.openCancelled) {
+        opening->cancel();
+        opened.outcome = SerialOpenOutcome::Cancelled;
+        if (!opening->finished())
+            s.givenUp.push_back(std::move(opening));
+    } else {
+        opened = opening->takeResult();
+    }
+    if (opened.outcome != SerialOpenOutcome::Opened) {
+        SetControlText(kOpenButton, QStringLiteral("打开"));
+        SetControlText(kStatus, opened.outcome == SerialOpenOutcome::Cancelled
+                                    ? QStringLiteral("串口状态：串口已关闭")
+                                    : idleStatus);
+        enableLocked(true);
+    }
+    return opened;
+}
+
 } // namespace
 
 bool SerialPortIsOpen() {
@@ -158,7 +221,9 @@ void ScanSerialPorts() {
 }
 
 void ToggleSerialPort(CaptureSlot& captureSlot) {
-    if (SerialPortIsOpen())
+    if (state().opening)
+        state().openCancelled = true; // "关闭" during the wait gives the open up
+    else if (SerialPortIsOpen())
         CloseSerialPort();
     else
         OpenSerialPort(captureSlot);
@@ -166,6 +231,8 @@ void ToggleSerialPort(CaptureSlot& captureSlot) {
 
 void OpenSerialPort(CaptureSlot&) {
     SerialState& s = state();
+    if (s.opening)
+        return;
     if (!s.portsFound.load()) {
         warn(QStringLiteral("未发现可用串口设备，打开失败！"));
         return;
@@ -183,7 +250,11 @@ void OpenSerialPort(CaptureSlot&) {
         warn(QStringLiteral("串口配置失败!"));
         return;
     }
-    SerialOpenResult opened = OpenSerialDevice(*path, *choice);
+    SerialOpenResult opened = platform::isNetworkPortAddress(*path)
+                                  ? openWhileTheWindowRuns(*path, *choice)
+                                  : OpenSerialDevice(*path, *choice);
+    if (opened.outcome == SerialOpenOutcome::Cancelled)
+        return;
     if (opened.outcome == SerialOpenOutcome::Unavailable) {
         // A Linux user outside the device's group is told which group to join.
         warn(platform::withSerialAccessHint(QStringLiteral("串口不存在或者被占用！"), *path));
@@ -202,8 +273,7 @@ void OpenSerialPort(CaptureSlot&) {
     }
     SerialLineOpened(*opened.link);
     s.open.store(true);
-    for (int id : kLockedWhileOpen)
-        EnableControl(id, false);
+    enableLocked(false);
     s.receiveEnded.store(false);
     s.receiveThread = std::thread([link = opened.link, &s] {
         const bool gone = SerialReceiveLoop(*link, s.open);
@@ -215,6 +285,8 @@ void OpenSerialPort(CaptureSlot&) {
 
 void CloseSerialPort() {
     SerialState& s = state();
+    if (s.opening)
+        s.openCancelled = true;
     if (!s.open.exchange(false))
         return;
     // The thread finishes the chunk in hand (the window drains its queue here meanwhile, so a
@@ -235,8 +307,7 @@ void CloseSerialPort() {
     // its send ends with the device gone.
     if (link)
         link->close();
-    for (int id : kLockedWhileOpen)
-        EnableControl(id, true);
+    enableLocked(true);
 }
 
 bool SerialReceiveLoop(SerialLink& link, const std::atomic<bool>& running) {

@@ -52,10 +52,14 @@ std::shared_ptr<SerialLink> OpenSerialLink();
 
 void InitSerialSettings();
 void ScanSerialPorts();
+// Button 1009: gives up an open under way, else closes the open port, else opens one.
 void ToggleSerialPort(CaptureSlot& captureSlot);
+// Checks the settings and opens the chosen port, with every message on failure. Returns once
+// the open has ended; a port on the network is reached meanwhile by a thread of its own while
+// the window keeps running ("串口状态：正在连接…", "关闭" gives it up).
 void OpenSerialPort(CaptureSlot& captureSlot);
 // Stops the receive thread (it finishes the chunk in hand), then closes the port. Does nothing
-// when the port is not open.
+// when the port is not open. Also gives up an open under way.
 void CloseSerialPort();
 
 // The serial receive thread's procedure: reads what waits in the port's queue, at most 512

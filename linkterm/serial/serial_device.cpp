@@ -2,6 +2,9 @@
 
 #include "platform/serial_port.h"
 
+#include <atomic>
+#include <thread>
+
 namespace linkterm {
 
 namespace {
@@ -61,12 +64,13 @@ platform::SerialStopBits stopBitsOf(SerialStopBits s) {
     return platform::SerialStopBits::One;
 }
 
-} // namespace
-
-SerialOpenResult OpenSerialDevice(const QString& path, const SerialLineChoice& choice) {
-    auto link = std::make_shared<PortLink>();
-    if (link->port.open(path) != platform::SerialOpenResult::Ok)
-        return {SerialOpenOutcome::Unavailable, nullptr};
+// The open on a link made by the caller, which may cancel it from another thread.
+SerialOpenResult openOn(const std::shared_ptr<PortLink>& link, const QString& path,
+                        const SerialLineChoice& choice) {
+    if (const auto r = link->port.open(path); r != platform::SerialOpenResult::Ok)
+        return {r == platform::SerialOpenResult::Cancelled ? SerialOpenOutcome::Cancelled
+                                                           : SerialOpenOutcome::Unavailable,
+                nullptr};
     // The receive thread asks only for the bytes already waiting, so a read returns at once;
     // these time-outs bound a read that finds fewer than it was told.
     link->port.setReadTimeouts({1000, 500, 5000});
@@ -85,6 +89,51 @@ SerialOpenResult OpenSerialDevice(const QString& path, const SerialLineChoice& c
         return {SerialOpenOutcome::Refused, nullptr};
     }
     return {SerialOpenOutcome::Opened, link};
+}
+
+} // namespace
+
+SerialOpenResult OpenSerialDevice(const QString& path, const SerialLineChoice& choice) {
+    return openOn(std::make_shared<PortLink>(), path, choice);
+}
+
+struct SerialDeviceOpening::Job {
+    std::shared_ptr<PortLink> link = std::make_shared<PortLink>();
+    SerialOpenResult result; // written by the thread before done
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
+    std::thread thread;
+};
+
+SerialDeviceOpening::SerialDeviceOpening(const QString& path, const SerialLineChoice& choice)
+    : job_(std::make_unique<Job>()) {
+    job_->thread = std::thread([job = job_.get(), path, choice] {
+        job->result = openOn(job->link, path, choice);
+        job->done.store(true);
+    });
+}
+
+SerialDeviceOpening::~SerialDeviceOpening() {
+    if (!job_->done.load())
+        cancel(); // a port that opened and was taken stays as it is
+    if (job_->thread.joinable())
+        job_->thread.join();
+}
+
+bool SerialDeviceOpening::finished() const {
+    return job_->done.load();
+}
+
+SerialOpenResult SerialDeviceOpening::takeResult() {
+    if (job_->cancelled.load() || !job_->done.load())
+        return {SerialOpenOutcome::Cancelled, nullptr};
+    return std::move(job_->result);
+}
+
+void SerialDeviceOpening::cancel() {
+    if (job_->cancelled.exchange(true))
+        return;
+    job_->link->port.cancelOpen();
 }
 
 } // namespace linkterm

@@ -8,6 +8,7 @@
 #include "tests/support/fixtures/own_network_namespace.h"
 #include "tests/support/fixtures/pty_pair.h"
 #include "tests/support/fixtures/ser2net_server.h"
+#include "tests/support/fixtures/silent_listeners.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -292,6 +293,104 @@ TEST(NetworkPortFaults, AHostThatNeverAnswersTimesOutWithinTheConnectTime) {
     EXPECT_EQ(port.open(url), SerialOpenResult::Missing);
     EXPECT_TRUE(problemOf(url).contains(QLatin1String("no answer")))
         << problemOf(url).toStdString();
+}
+
+// A call on another thread that is to end at once: true when it has ended well before the
+// server's bounds (a minute) could have ended it, a generous bound for "it ended at all".
+bool EndsAtOnce(std::thread& call, const std::atomic<bool>& ended) {
+    for (int i = 0; i < 10000 && !ended.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool soon = ended.load();
+    call.join();
+    return soon;
+}
+
+// An open given up from another thread, in each of its waits: the connect, the negotiation
+// of the COM port option and the settings of a port that opened meanwhile end at once, not
+// when the server's bounds run out; nothing is recorded as wrong with the port, and the same
+// object opens again after its close.
+TEST(NetworkPortCancel, EachWaitOfAnOpenIsGivenUpAtOnce) {
+    detail::NetworkSerialLink::setTimesForTesting(60000, 60000);
+    {
+        // The connect: the server's queue is full, the connect is never answered.
+        testsupport::UnansweredListener server;
+        SerialPort port;
+        SerialOpenResult result = SerialOpenResult::Ok;
+        std::atomic<bool> ended{false};
+        std::thread opener([&] {
+            result = port.open(server.url("rfc2217"));
+            ended = true;
+        });
+        port.cancelOpen();
+        EXPECT_TRUE(EndsAtOnce(opener, ended));
+        EXPECT_EQ(result, SerialOpenResult::Cancelled);
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_FALSE(lastNetworkPortProblem(server.url("rfc2217")).has_value())
+            << problemOf(server.url("rfc2217")).toStdString();
+        // Until its close the port stays given up; then it opens as any other.
+        EXPECT_EQ(port.open(server.url("rfc2217")), SerialOpenResult::Cancelled);
+        port.close();
+        OwnServer good;
+        std::thread serving([&] { good.accept(); });
+        EXPECT_EQ(port.open(good.url("tcp")), SerialOpenResult::Ok);
+        serving.join();
+        port.close();
+    }
+    {
+        // The negotiation: the server takes the connection and the client's first words, and
+        // never says one.
+        OwnServer silent;
+        std::atomic<bool> helloSeen{false};
+        std::thread serving([&] {
+            silent.accept();
+            silent.waitFor(QByteArray("\xff\xfb\x2c", 3)); // WILL COM-PORT
+            helloSeen = true;
+        });
+        SerialPort port;
+        SerialOpenResult result = SerialOpenResult::Ok;
+        std::atomic<bool> ended{false};
+        std::thread opener([&] {
+            result = port.open(silent.url("rfc2217"));
+            ended = true;
+        });
+        serving.join();
+        EXPECT_TRUE(helloSeen);
+        port.cancelOpen();
+        EXPECT_TRUE(EndsAtOnce(opener, ended));
+        EXPECT_EQ(result, SerialOpenResult::Cancelled);
+        EXPECT_FALSE(port.isOpen());
+    }
+    {
+        // The settings the opener applies next: the server takes the option and the purge,
+        // then never answers a setting.
+        OwnServer mute;
+        std::atomic<bool> settingAsked{false};
+        std::thread serving([&] {
+            mute.accept();
+            mute.send(QByteArray("\xff\xfd\x2c", 3));
+            mute.waitFor(QByteArray("\xff\xfa\x2c\x0c", 4)); // the purge at open
+            mute.send(QByteArray("\xff\xfa\x2c\x70\x03\xff\xf0", 7));
+            mute.waitFor(QByteArray("\xff\xfa\x2c\x01", 4)); // the rate
+            settingAsked = true;
+        });
+        SerialPort port;
+        ASSERT_EQ(port.open(mute.url("rfc2217")), SerialOpenResult::Ok)
+            << problemOf(mute.url("rfc2217")).toStdString();
+        bool applied = true;
+        std::atomic<bool> ended{false};
+        std::thread applier([&] {
+            applied = port.apply(SerialLineSettings{});
+            ended = true;
+        });
+        serving.join();
+        EXPECT_TRUE(settingAsked);
+        port.cancelOpen();
+        EXPECT_TRUE(EndsAtOnce(applier, ended));
+        EXPECT_FALSE(applied);
+        port.close();
+        EXPECT_FALSE(port.isOpen());
+    }
+    detail::NetworkSerialLink::setTimesForTesting(20000, 3000);
 }
 
 } // namespace

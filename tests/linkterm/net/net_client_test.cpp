@@ -2,6 +2,8 @@
 
 #include "net_fixture.h"
 
+#include "tests/support/fixtures/silent_listeners.h"
+
 #include <QTest>
 #include <QTimer>
 
@@ -98,32 +100,12 @@ TEST_F(NetChannelTest, ASendRefusedForGoodIsSaid) {
     EXPECT_EQ(text(1076), "0");
 }
 
-// A server whose queue of waiting connections is full: a further connect stays unanswered.
-struct FullListener {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    std::uint16_t port = 0;
-    FullListener() {
-        sockaddr_in a = loopback(0);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-        ::listen(fd, 0);
-        ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a); // fills the queue
-    }
-    ~FullListener() {
-        ::close(filler);
-        ::close(fd);
-    }
-};
-
 // The wait for an unanswered connect shows itself, the role button cancels it, and a close
 // request during it is carried out (its question asked) once the wait has ended.
 TEST_F(NetChannelTest, AConnectThatWaitsCanBeCancelledAndDoesNotLoseAClose) {
-    FullListener server;
+    testsupport::UnansweredListener server;
     chooseProtocol(kTcpClient);
-    setTarget(QStringLiteral("127.0.0.1"), server.port);
+    setTarget(QStringLiteral("127.0.0.1"), server.port());
     for (const bool byClose : {false, true}) {
         boxes.clear();
         boxes.script({platform::MsgAnswer::No});

@@ -2,12 +2,15 @@
 // ser2net (RFC 2217) or socat (raw TCP) on loopback, bridging the test's pseudo-terminal. Ten
 // megabytes arrive whole (equal SHA-256) and as much is sent, and a server that dies reads as an
 // unplugged adapter: no thread spins, the port closes and opens again once the server is back.
+// A server that never answers leaves the window running while the open waits, and the open is
+// given up by "关闭" or by closing the window.
 
 #include "serial_fixture.h"
 
 #include "platform/config_folder.h"
 #include "tests/support/fixtures/process_resources.h"
 #include "tests/support/fixtures/ser2net_server.h"
+#include "tests/support/fixtures/silent_listeners.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -16,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <thread>
 
@@ -133,6 +138,132 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SerialNetworkTest,
                              return info.param == Ser2netServer::Kind::Rfc2217 ? "Rfc2217"
                                                                                : "RawTcp";
                          });
+
+// COM<number>=url appended to the device map, then chosen in the port list after a scan.
+void ChooseNetworkPort(int number, const QString& url) {
+    QFile map(platform::serialDeviceMapFile());
+    ASSERT_TRUE(map.open(QIODevice::Append));
+    map.write(QStringLiteral("COM%1=%2\n").arg(number).arg(url).toUtf8());
+    map.close();
+    static_cast<QAbstractButton*>(Control(1008))->click(); // 扫描
+    static_cast<QComboBox*>(Control(1007))->setCurrentText(QStringLiteral("COM%1").arg(number));
+    ASSERT_EQ(GetControlText(1007), QStringLiteral("COM%1").arg(number));
+}
+
+// Counts the paintings of a widget that happen while its text is the given one.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, QString text) : widget_(widget), text_(std::move(text)) {
+        widget_->installEventFilter(this);
+    }
+    ~PaintCounter() override { widget_->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && GetControlText(1174) == text_)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    QString text_;
+};
+
+// While an open waits for a server that never answers (its connect, or the negotiation of a
+// connection that was made), the window runs: its timers fire and the status is painted as
+// "串口状态：正在连接…" with "关闭" on the button. "关闭", or a close request of the window, gives
+// the open up: no message (none comes until the connect time has passed, so a wait that ran
+// out would show one), the port closed, the controls back, and the window's close carried out
+// (its question asked) once the wait has ended. A good port opens right after.
+TEST_F(SerialChannelTest, AnOpenThatWaitsLeavesTheWindowRunningAndIsGivenUp) {
+    testsupport::UnansweredListener unanswered;
+    testsupport::MuteListener mute;
+    struct Case {
+        const char* what;
+        QString url;
+        bool byClose;
+    };
+    const Case cases[] = {
+        {"unanswered connect, 关闭", unanswered.url("rfc2217"), false},
+        {"unanswered connect, window closed", unanswered.url("tcp"), true},
+        {"unanswered negotiation, 关闭", mute.url("rfc2217"), false},
+        {"unanswered negotiation, window closed", mute.url("rfc2217"), true},
+    };
+    int number = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChooseNetworkPort(number++, c.url);
+        if (HasFatalFailure())
+            return;
+        boxes.clear();
+        boxes.script({platform::MsgAnswer::No});
+        const QString before = GetControlText(1174);
+        PaintCounter painted(Control(1174), QStringLiteral("串口状态：正在连接…"));
+        QString caption;
+        bool listEnabled = true;
+        // Gives the open up once the waiting status has been painted.
+        QTimer giveUp;
+        QObject::connect(&giveUp, &QTimer::timeout, [&] {
+            if (painted.paints == 0)
+                return;
+            giveUp.stop();
+            caption = GetControlText(1009);
+            listEnabled = Control(1007)->isEnabled();
+            if (c.byClose)
+                dialog->close();
+            else
+                QTest::mouseClick(Control(1009), Qt::LeftButton);
+            EXPECT_TRUE(boxes.texts().empty()); // a close's question waits for the open's end
+        });
+        giveUp.start(1);
+        click(1009); // returns once the open has ended
+        giveUp.stop();
+        EXPECT_GT(painted.paints, 0);
+        EXPECT_EQ(caption, QStringLiteral("关闭"));
+        EXPECT_FALSE(listEnabled);
+        EXPECT_FALSE(SerialPortIsOpen());
+        EXPECT_EQ(GetControlText(1009), QStringLiteral("打开"));
+        EXPECT_EQ(GetControlText(1174), QStringLiteral("串口状态：串口已关闭"))
+            << before.toStdString();
+        EXPECT_TRUE(Control(1007)->isEnabled());
+        if (c.byClose) {
+            EXPECT_TRUE(waitFor([&] { return !boxes.texts().empty(); }));
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.texts(), c.byClose ? std::vector<QString>{QStringLiteral("确定要退出吗？")}
+                                           : std::vector<QString>{});
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    // Everything is usable after: the pseudo-terminal's port opens and carries bytes.
+    static_cast<QComboBox*>(Control(1007))->setCurrentText(QStringLiteral("COM3"));
+    openPort();
+    EXPECT_EQ(GetControlText(1174), QStringLiteral("串口状态：串口COM3已打开"));
+    ASSERT_TRUE(pty.write("after"));
+    EXPECT_TRUE(waitFor([&] { return receiveArea().bytes().endsWith("after"); }));
+    click(1009);
+    EXPECT_FALSE(SerialPortIsOpen());
+}
+
+// A network open that fails says so as before, and puts back the status it found.
+TEST_F(SerialChannelTest, AFailedNetworkOpenSaysWhyAndLeavesTheWindowAsItWas) {
+    ChooseNetworkPort(
+        6, QStringLiteral("rfc2217://127.0.0.1:%1").arg(testsupport::freeLoopbackPort()));
+    if (HasFatalFailure())
+        return;
+    click(1009);
+    EXPECT_FALSE(SerialPortIsOpen());
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("串口不存在或者被占用！")))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("connection refused")) ||
+                boxes.texts()[0].contains(QStringLiteral("连接被拒绝")))
+        << boxes.texts()[0].toStdString();
+    EXPECT_EQ(GetControlText(1174), QStringLiteral("串口状态：未打开"));
+    EXPECT_EQ(GetControlText(1009), QStringLiteral("打开"));
+    EXPECT_TRUE(Control(1007)->isEnabled());
+}
 
 } // namespace
 } // namespace serialtest
