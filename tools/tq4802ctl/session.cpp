@@ -197,6 +197,22 @@ int Session::OpenModbusTcp(const QString& url) {
     return kExitNoAnswer;
 }
 
+void Session::PortGoneError(const QString& what) const {
+    const QString com = port_ ? port_->comName : QString();
+    const QString path = port_ ? port_->path : QString();
+    // A port on the network says why its connection ended; a local device only that it is gone.
+    const auto problem = platform::lastNetworkPortProblem(path);
+    Error(Bilingual{QStringLiteral("%1: %2 (%3) is gone: %4")
+                        .arg(what, com, path,
+                             problem ? problem->english
+                                     : QStringLiteral("the device went away (the adapter was "
+                                                      "unplugged or the line hung up)")),
+                    QStringLiteral("%1: %2 (%3) 已断开: %4")
+                        .arg(what, com, path,
+                             problem ? problem->chinese
+                                     : QStringLiteral("设备已消失 (适配器被拔出或线路挂断)"))});
+}
+
 bool Session::BroadcastAllowed() const {
     if (options_.station != 0 || options_.broadcast)
         return true;
@@ -231,6 +247,9 @@ int Session::Report(const Answer& answer, const QString& what) {
                   .arg(what)
                   .arg(PortName()));
         return kExitNoAnswer;
+    case AnswerStatus::PortGone:
+        PortGoneError(what);
+        return kExitNoAnswer;
     default:
         Error(Bilingual{QStringLiteral("no answer to %1 from %2"), QStringLiteral("%1: %2 无应答")}
                   .arg(what)
@@ -263,10 +282,11 @@ bool Session::Write(const ConfigEntry& entry, int& exitCode) {
         link_.SendOnly(request); // a broadcast write is carried out without an answer
         if (!link_.ConnectionLost())
             return true;
-        exitCode = Report(Answer{AnswerStatus::LinkLost, {}},
-                          Bilingual{QStringLiteral("writing %1"), QStringLiteral("写入 %1")}
-                              .arg(entry.value.Name())
-                              .in(language_));
+        exitCode = Report(
+            Answer{link_.IsModbusTcp() ? AnswerStatus::LinkLost : AnswerStatus::PortGone, {}},
+            Bilingual{QStringLiteral("writing %1"), QStringLiteral("写入 %1")}
+                .arg(entry.value.Name())
+                .in(language_));
         return false;
     }
     const Answer answer = link_.Transact(request);
