@@ -114,6 +114,11 @@ QString Session::Where() const {
 int Session::Open() {
     if (options_.port && IsModbusTcpUrl(*options_.port))
         return OpenModbusTcp(*options_.port);
+    if (options_.port)
+        if (const auto problem = NetworkPortProblem(*options_.port)) {
+            Error(*problem);
+            return kExitUsage;
+        }
     auto chosen = ChoosePort(options_.port, link_.comm());
     if (const auto* error = std::get_if<Bilingual>(&chosen)) {
         Error(*error);
