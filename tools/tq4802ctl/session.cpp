@@ -177,6 +177,13 @@ int Session::OpenModbusTcp(const QString& url) {
                   .arg(address.host)
                   .arg(attempt.detail);
         break;
+    case Failure::UnresolvedInTime:
+        why = Bilingual{QStringLiteral("the host name %1 was not resolved within %2 ms (the name "
+                                       "server does not answer)"),
+                        QStringLiteral("主机名 %1 未能在 %2 毫秒内解析 (域名服务器无应答)")}
+                  .arg(address.host)
+                  .arg(connectMs);
+        break;
     case Failure::Refused:
         why = Bilingual{QStringLiteral("connection refused: nothing listens on port %1"),
                         QStringLiteral("连接被拒绝: 端口 %1 上没有服务")}
