@@ -145,7 +145,7 @@ HostLookup lookUpHost(const QString& host, std::uint16_t port, int timeoutMs, in
         const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, left > 0 ? static_cast<int>(left) : 0);
         if (ready < 0 && errno == EINTR && !stopOnSignal)
             continue;
-        const bool woken = ready < 0 || (wakeFd >= 0 && (fds[1].revents & POLLIN));
+        const bool woken = ready < 0 || (wakeFd >= 0 && fds[1].revents != 0);
         const bool timedOut = ready == 0;
         if (auto result = takeResult(*pending, woken || timedOut))
             return *result;

@@ -1,7 +1,9 @@
 // scan: the window's port and baud search (cAutoComm): ports COM1 to COM16, on each every rate of
 // the window's list that the PC can set (the window's own scan stops at 56000, which the port
 // class cannot open, and so never reaches 57600 and 115200), a broadcast probe of five registers
-// from 0x0000 each time. With --port only that port is probed; --all goes on after an answer.
+// from 0x0000 each time. With --port only that port is probed (a COM name, or a device
+// server's rfc2217:// address, put under a COM name for the scan); --all goes on after an
+// answer.
 // Progress goes to standard error, answers and results to standard output.
 
 #include "tools/tq4802ctl/commands.h"
@@ -112,13 +114,13 @@ int RunScan(const CtlOptions& options, Language language) {
     // would reach the module at that one rate, and the scan would name a wrong one.
     if (const auto path = only ? platform::serialDevicePath(only) : std::nullopt;
         path && IsRawTcpPort(*path))
-        return fail(Bilingual{QStringLiteral("scan cannot try rates over %1: the device server "
-                                             "fixes the line of a tcp:// port; use rfc2217:// "
-                                             "(the server takes the rate) or read with the "
-                                             "server's rate"),
-                              QStringLiteral("scan 无法通过 %1 尝试波特率: tcp:// 端口的线路参数由"
-                                             "设备服务器固定；请用 rfc2217:// (服务器接受波特率"
-                                             "设置)，或按服务器的波特率直接读取")}
+        return fail(Bilingual{QStringLiteral("scan cannot try rates over %1: the line of a "
+                                             "tcp:// port runs at the rate set on the device "
+                                             "server; to scan, reach the port over rfc2217://, "
+                                             "which takes the rate"),
+                              QStringLiteral("scan 无法通过 %1 尝试波特率: tcp:// 端口的线路以设备"
+                                             "服务器上设定的波特率运行；如需检测，请经 "
+                                             "rfc2217:// (可设置波特率) 访问该端口")}
                         .arg(*path),
                     kExitUsage);
     onlyPort = only;
