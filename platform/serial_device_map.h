@@ -71,9 +71,10 @@ bool inSerialDeviceListing();
 // How many times this process has read the map file, for tests.
 long serialDeviceMapReadCount();
 
-// Puts path under a COM number in the map: preferredCom when it is free (or already names this
-// path), else the lowest free number. Returns the number, or nullopt when the map cannot be
-// written or preferredCom is taken by another device.
+// Puts path (a device path, or the address of a port on the network) under a COM number in the
+// map: preferredCom when it is free (or already names this path), else the lowest free number.
+// Returns the number, or nullopt when the map cannot be written or preferredCom is taken by
+// another device.
 std::optional<int> registerSerialDevice(const QString& path, int preferredCom = 0);
 
 // Removes the entry of a COM number (only when it still names path, if path is given).

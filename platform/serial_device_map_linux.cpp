@@ -443,7 +443,8 @@ std::optional<int> serialDeviceComNumber(const QString& path) {
 }
 
 std::optional<int> registerSerialDevice(const QString& path, int preferredCom) {
-    if (!path.startsWith(QLatin1Char('/')) || preferredCom < 0 || preferredCom > kMaxComNumber)
+    if ((!path.startsWith(QLatin1Char('/')) && !isNetworkPortAddress(path)) || preferredCom < 0 ||
+        preferredCom > kMaxComNumber)
         return std::nullopt;
     MapLock lock;
     auto map = readMap();

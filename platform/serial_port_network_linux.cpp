@@ -1,5 +1,6 @@
 #include "platform/serial_port_network.h"
 
+#include "platform/host_lookup.h"
 #include "platform/network_port_problem.h"
 #include "platform/telnet_com_port.h"
 
@@ -408,33 +409,37 @@ std::unique_ptr<NetworkSerialLink> NetworkSerialLink::open(const QString& addres
                      QStringLiteral("地址格式错误: %1").arg(parsed.problemChinese)});
     const NetworkPortAddress& a = *parsed.address;
 
-    // The name is resolved once, here; every address it gives is tried in turn.
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const QByteArray host = a.host.toUtf8();
-    const QByteArray service = QByteArray::number(a.port);
-    if (const int gai = getaddrinfo(host.constData(), service.constData(), &hints, &list);
-        gai != 0) {
-        const QString why = QString::fromLocal8Bit(gai_strerror(gai));
-        return fail(SerialOpenResult::Missing, ENOENT,
-                    {QStringLiteral("the host name %1 does not resolve (%2)").arg(a.host, why),
-                     QStringLiteral("无法解析主机名 %1 (%2)").arg(a.host, why)});
-    }
-    if (woken(wakeFd)) { // given up while the name was resolved
-        freeaddrinfo(list);
+    // The name is resolved once, here, within the connect time (a name server that does not
+    // answer would hold the open for its own time-outs); every address it gives is tried in turn.
+    const std::uint64_t deadline = monotonicMs() + static_cast<std::uint64_t>(gConnectMs.load());
+    const HostLookup lookup = lookUpHost(a.host, a.port, gConnectMs.load(), wakeFd);
+    switch (lookup.outcome) {
+    case HostLookup::Outcome::Resolved:
+        break;
+    case HostLookup::Outcome::Unresolved:
+        return fail(
+            SerialOpenResult::Missing, ENOENT,
+            {QStringLiteral("the host name %1 does not resolve (%2)").arg(a.host, lookup.detail),
+             QStringLiteral("无法解析主机名 %1 (%2)").arg(a.host, lookup.detail)});
+    case HostLookup::Outcome::TimedOut:
+        return fail(SerialOpenResult::Missing, ETIMEDOUT,
+                    {QStringLiteral("the host name %1 was not resolved within %2 s (the name "
+                                    "server does not answer)")
+                         .arg(a.host)
+                         .arg(gConnectMs.load() / 1000.0),
+                     QStringLiteral("主机名 %1 未能在 %2 秒内解析 (域名服务器无应答)")
+                         .arg(a.host)
+                         .arg(gConnectMs.load() / 1000.0)});
+    case HostLookup::Outcome::Interrupted: // given up while the name was resolved
         return fail(SerialOpenResult::Cancelled, EINTR, {});
     }
-    const std::uint64_t deadline = monotonicMs() + static_cast<std::uint64_t>(gConnectMs.load());
     int fd = -1;
     int err = EHOSTUNREACH;
-    for (const addrinfo* ai = list; ai && fd < 0; ai = ai->ai_next) {
+    for (const addrinfo* ai = lookup.addresses.get(); ai && fd < 0; ai = ai->ai_next) {
         err = connectOne(*ai, wakeFd, deadline, &fd);
         if (err == EINTR || remainingMs(deadline) == 0)
             break;
     }
-    freeaddrinfo(list);
     if (fd < 0)
         return fail(err == EINTR ? SerialOpenResult::Failed : SerialOpenResult::Missing, err,
                     systemProblem(err));

@@ -1,8 +1,9 @@
 #pragma once
 // A TCP stream to a host named by address or name (IPv4 or IPv6), for the tools that reach a
 // module through a gateway, and a listening endpoint for the simulated module. The connect is
-// bounded: the name is resolved once, each address is tried in turn, and the whole attempt
-// gives up after the time it was given. Neither side ever raises a signal when the peer is gone.
+// bounded: the name is resolved once (its resolution inside the bound), each address is tried
+// in turn, and the whole attempt gives up after the time it was given. Neither side ever raises a
+// signal when the peer is gone.
 
 #include <QString>
 
@@ -15,11 +16,12 @@ class TcpConnection {
 public:
     enum class Failure {
         None,
-        Unresolved,  // the name does not resolve (or is no address)
-        Refused,     // the host answered, but nothing listens on the port
-        Unreachable, // no route to the host or its network
-        TimedOut,    // no answer within the time given
-        Interrupted, // Ctrl+C or SIGTERM while connecting
+        Unresolved,       // the name does not resolve (or is no address)
+        Refused,          // the host answered, but nothing listens on the port
+        Unreachable,      // no route to the host or its network
+        TimedOut,         // no answer within the time given
+        UnresolvedInTime, // the name server gave no answer within the time given
+        Interrupted,      // Ctrl+C or SIGTERM while connecting
         Other,
     };
     struct Attempt {

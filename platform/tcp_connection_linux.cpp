@@ -1,6 +1,7 @@
 #include "platform/tcp_connection.h"
 
 #include "platform/clock.h"
+#include "platform/host_lookup.h"
 
 #include <cerrno>
 #include <cstring>
@@ -66,24 +67,34 @@ int connectOne(int fd, const addrinfo& address, Tick deadline) {
 TcpConnection::Attempt TcpConnection::connect(const QString& host, std::uint16_t port,
                                               int timeoutMs) {
     const Tick deadline = tickCount() + static_cast<Tick>(timeoutMs > 0 ? timeoutMs : 0);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    addrinfo* found = nullptr;
-    const QByteArray name = host.toUtf8();
-    const QByteArray service = QByteArray::number(port);
-    if (const int rc = ::getaddrinfo(name.constData(), service.constData(), &hints, &found);
-        rc != 0 || !found) {
+    // The name's resolution is inside the bound: a silent name server ends the attempt as a
+    // silent host does.
+    const HostLookup lookup = lookUpHost(host, port, timeoutMs, -1, true);
+    switch (lookup.outcome) {
+    case HostLookup::Outcome::Resolved:
+        break;
+    case HostLookup::Outcome::Unresolved: {
         Attempt failed;
         failed.failure = Failure::Unresolved;
-        failed.detail =
-            QString::fromLocal8Bit(rc == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(rc));
+        failed.detail = lookup.detail;
         return failed;
+    }
+    case HostLookup::Outcome::TimedOut: {
+        Attempt failed;
+        failed.failure = Failure::UnresolvedInTime;
+        failed.detail = QStringLiteral("no answer from the name server");
+        return failed;
+    }
+    case HostLookup::Outcome::Interrupted: {
+        Attempt failed;
+        failed.failure = Failure::Interrupted;
+        failed.detail = QString::fromLocal8Bit(std::strerror(EINTR));
+        return failed;
+    }
     }
     Attempt attempt;
     int lastError = ETIMEDOUT;
-    for (const addrinfo* a = found; a; a = a->ai_next) {
+    for (const addrinfo* a = lookup.addresses.get(); a; a = a->ai_next) {
         const int fd =
             ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) {
@@ -102,7 +113,6 @@ TcpConnection::Attempt TcpConnection::connect(const QString& host, std::uint16_t
         if (lastError == EINTR || remainingMs(deadline) == 0)
             break;
     }
-    ::freeaddrinfo(found);
     if (!attempt.connection) {
         attempt.failure = failureOf(lastError);
         attempt.detail = QString::fromLocal8Bit(std::strerror(lastError));

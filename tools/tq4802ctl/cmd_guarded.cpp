@@ -33,7 +33,10 @@ int RunRestart(Session& session) {
     }
     const Answer answer = session.link().Transact(request);
     if (answer.status != AnswerStatus::Answered) {
-        if (answer.status == AnswerStatus::Exception)
+        if (answer.status == AnswerStatus::PortGone)
+            session.PortGoneError(Bilingual{QStringLiteral("restart"), QStringLiteral("重启")}.in(
+                session.language()));
+        else if (answer.status == AnswerStatus::Exception)
             session.Error(Bilingual{QStringLiteral("the module refused the restart (exception %1); "
                                                    "is RestartGuard in thermocfg.ini the module's "
                                                    "value?"),
@@ -75,6 +78,11 @@ int RunReset(Session& session) {
                          .in(session.language()));
             return kExitOk;
         }
+    }
+    if (answer.status == AnswerStatus::PortGone) {
+        session.PortGoneError(
+            Bilingual{QStringLiteral("reset"), QStringLiteral("复位")}.in(session.language()));
+        return kExitNoAnswer;
     }
     if (answer.status == AnswerStatus::Exception) {
         session.Error(

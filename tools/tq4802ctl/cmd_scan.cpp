@@ -1,19 +1,25 @@
 // scan: the window's port and baud search (cAutoComm): ports COM1 to COM16, on each every rate of
 // the window's list that the PC can set (the window's own scan stops at 56000, which the port
 // class cannot open, and so never reaches 57600 and 115200), a broadcast probe of five registers
-// from 0x0000 each time. With --port only that port is probed; --all goes on after an answer.
+// from 0x0000 each time. With --port only that port is probed (a COM name, or a device
+// server's rfc2217:// address, put under a COM name for the scan); --all goes on after an
+// answer.
 // Progress goes to standard error, answers and results to standard output.
 
 #include "tools/tq4802ctl/commands.h"
 
+#include "platform/network_port_address.h"
+#include "platform/serial_device_map.h"
 #include "platform/termination_signal.h"
 #include "thermocfg/link/auto_comm.h"
+#include "tools/tq4802ctl/modbus_tcp_frame.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <atomic>
@@ -62,15 +68,61 @@ int RunScan(const CtlOptions& options, Language language) {
         return code;
     };
     int only = 0;
-    if (options.port) {
+    // A device server's port named by its address gets a COM name for the scan, as for a run.
+    std::optional<PortChoice> networkPort;
+    const auto releaseNetworkPort = qScopeGuard([&] {
+        if (networkPort)
+            ReleasePort(*networkPort);
+    });
+    if (options.port && platform::isNetworkPortAddress(*options.port) &&
+        !IsModbusTcpUrl(*options.port)) {
+        if (const auto problem = NetworkPortProblem(*options.port))
+            return fail(*problem, kExitUsage);
+        thermocfg::cComm lister;
+        auto chosen = ChoosePort(options.port, lister);
+        if (const auto* error = std::get_if<Bilingual>(&chosen))
+            return fail(*error, kExitNoAnswer);
+        networkPort = std::get<PortChoice>(chosen);
+        if (networkPort->comNumber > thermocfg::cAutoComm::kLastComPort)
+            return fail(Bilingual{QStringLiteral("scan tries COM1 to COM%1, and none of them is "
+                                                 "free in the serial device map %2 for %3"),
+                                  QStringLiteral("scan 只检测 COM1 到 COM%1，串口映射文件 %2 "
+                                                 "中没有空闲的编号可分配给 %3")}
+                            .arg(thermocfg::cAutoComm::kLastComPort)
+                            .arg(platform::serialDeviceMapFile())
+                            .arg(*options.port),
+                        kExitNoAnswer);
+        only = networkPort->comNumber;
+        if (!options.json)
+            PrintErr(Bilingual{QStringLiteral("%1 is %2 for this scan"),
+                               QStringLiteral("本次检测中 %1 即 %2")}
+                         .arg(*options.port)
+                         .arg(networkPort->comName)
+                         .in(language));
+    } else if (options.port) {
         const auto number = ComNumberOfName(*options.port);
         if (!number || *number > thermocfg::cAutoComm::kLastComPort)
-            return fail(Bilingual{QStringLiteral("scan takes --port COM1 to COM%1"),
-                                  QStringLiteral("scan 的 --port 应为 COM1 到 COM%1")}
+            return fail(Bilingual{QStringLiteral("scan takes --port COM1 to COM%1 or "
+                                                 "rfc2217://HOST:PORT"),
+                                  QStringLiteral("scan 的 --port 应为 COM1 到 COM%1 或 "
+                                                 "rfc2217://主机:端口")}
                             .arg(thermocfg::cAutoComm::kLastComPort),
                         kExitUsage);
         only = *number;
     }
+    // A raw TCP port's line runs at the rate fixed on the device server: every rate tried
+    // would reach the module at that one rate, and the scan would name a wrong one.
+    if (const auto path = only ? platform::serialDevicePath(only) : std::nullopt;
+        path && IsRawTcpPort(*path))
+        return fail(Bilingual{QStringLiteral("scan cannot try rates over %1: the line of a "
+                                             "tcp:// port runs at the rate set on the device "
+                                             "server; to scan, reach the port over rfc2217://, "
+                                             "which takes the rate"),
+                              QStringLiteral("scan 无法通过 %1 尝试波特率: tcp:// 端口的线路以设备"
+                                             "服务器上设定的波特率运行；如需检测，请经 "
+                                             "rfc2217:// (可设置波特率) 访问该端口")}
+                        .arg(*path),
+                    kExitUsage);
     onlyPort = only;
 
     thermocfg::cComm comm(ScanLibrary());

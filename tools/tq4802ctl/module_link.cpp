@@ -60,7 +60,10 @@ int DefaultAnswerTimeMs(std::int32_t baudrate) {
     return 500 + 2 * lineMs;
 }
 
-ModuleLink::ModuleLink(const platform::SerialLibrary& library) : comm_(library) {}
+ModuleLink::ModuleLink(const platform::SerialLibrary& library) : comm_(library) {
+    // Raised from Poll, on this thread: the wait for an answer ends at the next poll.
+    QObject::connect(&comm_, &thermocfg::cComm::PortLost, [this] { portGone_ = true; });
+}
 
 ModuleLink::~ModuleLink() {
     Close();
@@ -69,6 +72,7 @@ ModuleLink::~ModuleLink() {
 std::int32_t ModuleLink::Open(std::int32_t comNumber, std::int32_t baudrate,
                               std::int32_t stopBitIndex, std::int32_t parityIndex) {
     baudrate_ = baudrate;
+    portGone_ = false;
     return comm_.OpenComm(comNumber, baudrate, stopBitIndex, parityIndex);
 }
 
@@ -80,7 +84,7 @@ platform::TcpConnection::Attempt ModuleLink::OpenModbusTcp(const ModbusTcpAddres
 }
 
 bool ModuleLink::ConnectionLost() const {
-    return tcp_ && tcp_->Lost();
+    return portGone_ || (tcp_ && tcp_->Lost());
 }
 
 bool ModuleLink::IsOpen() const {
@@ -108,6 +112,8 @@ Answer ModuleLink::Transact(const std::string& requestText) {
     if (!frame || !comm_.PortOpen())
         return Answer{AnswerStatus::NoAnswer, {}};
     Drain();
+    if (portGone_)
+        return Answer{AnswerStatus::PortGone, {}};
     comm_.SendData(*frame);
     ++framesSent_;
     ByteArray collected;
@@ -124,6 +130,9 @@ Answer ModuleLink::Transact(const std::string& requestText) {
             if (collected.size() > LongestAnswerLength(*frame))
                 return Answer{AnswerStatus::BadAnswer, collected};
         }
+        // A device that went away answers nothing any more: said now, not after the answer time.
+        if (portGone_)
+            return Answer{AnswerStatus::PortGone, collected};
         if (interrupted_ && interrupted_())
             return Answer{AnswerStatus::Interrupted, collected};
         if (platform::tickCount() - start > static_cast<platform::Tick>(answerTimeMs_))
@@ -146,11 +155,14 @@ void ModuleLink::SendOnly(const std::string& requestText) {
     if (!frame || !comm_.PortOpen())
         return;
     Drain();
+    if (portGone_)
+        return;
     comm_.SendData(*frame);
     ++framesSent_;
     // The frame's own time on the line and the module's turnaround.
     const int lineMs = baudrate_ > 0 ? static_cast<int>(frame->size() * 11 * 1000 / baudrate_) : 0;
     platform::sleepMs(static_cast<unsigned>(lineMs + 100));
+    Drain(); // a device that went away meanwhile is noticed here (PortLost)
 }
 
 } // namespace tq4802ctl

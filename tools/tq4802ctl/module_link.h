@@ -27,6 +27,7 @@ enum class AnswerStatus {
     BadAnswer,   // bytes came, but no frame with a right CRC that fits the request
     Interrupted, // Ctrl+C while waiting
     LinkLost,    // a network connection ended (the server closed it or went away)
+    PortGone,    // the serial device went away mid-request (adapter unplugged, line hung up)
 };
 
 struct Answer {
@@ -67,7 +68,8 @@ public:
     platform::TcpConnection::Attempt OpenModbusTcp(const ModbusTcpAddress& address,
                                                    int connectTimeoutMs);
     bool IsModbusTcp() const { return tcp_ != nullptr; }
-    // A network connection that ended: no later request can reach the module.
+    // A network connection that ended, or a serial device that went away: no later request can
+    // reach the module.
     bool ConnectionLost() const;
     void Close();
     bool IsOpen() const;
@@ -98,6 +100,7 @@ private:
     std::function<bool()> interrupted_;
     int framesSent_ = 0;
     std::unique_ptr<ModbusTcpLink> tcp_;
+    bool portGone_ = false; // the open port's device went away (cComm::PortLost)
 };
 
 } // namespace tq4802ctl

@@ -1,5 +1,6 @@
 #include "tools/tq4802ctl/port_choice.h"
 
+#include "platform/network_port_address.h"
 #include "platform/port_holder.h"
 #include "platform/serial_access.h"
 #include "platform/serial_device_map.h"
@@ -67,8 +68,52 @@ std::optional<int> ComNumberOfName(const QString& name) {
     return number;
 }
 
+std::optional<Bilingual> NetworkPortProblem(const QString& given) {
+    if (!platform::isNetworkPortAddress(given))
+        return std::nullopt;
+    const QString scheme = given.left(given.indexOf(QStringLiteral("://"))).toLower();
+    if (scheme != QLatin1String("rfc2217") && scheme != QLatin1String("tcp"))
+        return Bilingual{QStringLiteral("--port takes a COM name (COM7), a device path "
+                                        "(/dev/ttyUSB0), rfc2217://HOST:PORT, tcp://HOST:PORT or "
+                                        "modbus-tcp://HOST[:PORT], not \"%1\""),
+                         QStringLiteral("--port 应为 COM 名称 (COM7)、设备路径 (/dev/ttyUSB0)、"
+                                        "rfc2217://主机:端口、tcp://主机:端口 或 "
+                                        "modbus-tcp://主机[:端口]，而不是 \"%1\"")}
+            .arg(given);
+    const platform::NetworkPortAddressParse parsed = platform::parseNetworkPortAddress(given);
+    if (parsed.address)
+        return std::nullopt;
+    // The words the map's own open gives for a malformed line.
+    return Bilingual{
+        QStringLiteral("cannot open %1: malformed address: %2").arg(given, parsed.problem),
+        QStringLiteral("无法打开 %1: 地址格式错误: %2").arg(given, parsed.problemChinese)};
+}
+
+bool IsRawTcpPort(const QString& path) {
+    const auto parsed = platform::parseNetworkPortAddress(path);
+    return parsed.address && parsed.address->kind == platform::NetworkPortKind::RawTcp;
+}
+
 std::variant<PortChoice, Bilingual> ChoosePort(const std::optional<QString>& given,
                                                thermocfg::cComm& lister) {
+    if (given && platform::isNetworkPortAddress(*given)) {
+        if (const auto problem = NetworkPortProblem(*given))
+            return *problem;
+        // A port of a device server: under the COM name the map already gives its address,
+        // else under a free one for the run, as a device path.
+        const auto wanted = platform::parseNetworkPortAddress(*given).address;
+        if (const auto devices = platform::listSerialDevices())
+            for (const auto& device : *devices)
+                if (platform::parseNetworkPortAddress(device.path).address == wanted)
+                    return PortChoice{device.comNumber, device.name, false, device.path};
+        const auto number = platform::registerSerialDevice(*given);
+        if (!number)
+            return Bilingual{QStringLiteral("cannot put %1 into the serial device map %2"),
+                             QStringLiteral("无法把 %1 加入串口映射文件 %2")}
+                .arg(*given)
+                .arg(platform::serialDeviceMapFile());
+        return PortChoice{*number, NameOf(*number), true, *given};
+    }
     if (given) {
         if (const auto number = ComNumberOfName(*given)) {
             const auto path = platform::serialDevicePath(*number);
@@ -80,10 +125,13 @@ std::variant<PortChoice, Bilingual> ChoosePort(const std::optional<QString>& giv
             return PortChoice{*number, NameOf(*number), false, *path};
         }
         if (!given->startsWith(QLatin1Char('/')))
-            return Bilingual{QStringLiteral("--port takes a COM name (COM7) or a device path "
-                                            "(/dev/ttyUSB0), not \"%1\""),
-                             QStringLiteral("--port 应为 COM 名称 (COM7) 或设备路径 "
-                                            "(/dev/ttyUSB0)，而不是 \"%1\"")}
+            return Bilingual{QStringLiteral("--port takes a COM name (COM7), a device path "
+                                            "(/dev/ttyUSB0), rfc2217://HOST:PORT, "
+                                            "tcp://HOST:PORT or modbus-tcp://HOST[:PORT], not "
+                                            "\"%1\""),
+                             QStringLiteral("--port 应为 COM 名称 (COM7)、设备路径 "
+                                            "(/dev/ttyUSB0)、rfc2217://主机:端口、tcp://主机:端口 "
+                                            "或 modbus-tcp://主机[:端口]，而不是 \"%1\"")}
                 .arg(*given);
         if (!QFileInfo::exists(*given))
             return Bilingual{QStringLiteral("%1 does not exist"), QStringLiteral("%1 不存在")}.arg(

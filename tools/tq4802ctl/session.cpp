@@ -114,6 +114,11 @@ QString Session::Where() const {
 int Session::Open() {
     if (options_.port && IsModbusTcpUrl(*options_.port))
         return OpenModbusTcp(*options_.port);
+    if (options_.port)
+        if (const auto problem = NetworkPortProblem(*options_.port)) {
+            Error(*problem);
+            return kExitUsage;
+        }
     auto chosen = ChoosePort(options_.port, link_.comm());
     if (const auto* error = std::get_if<Bilingual>(&chosen)) {
         Error(*error);
@@ -172,6 +177,13 @@ int Session::OpenModbusTcp(const QString& url) {
                   .arg(address.host)
                   .arg(attempt.detail);
         break;
+    case Failure::UnresolvedInTime:
+        why = Bilingual{QStringLiteral("the host name %1 was not resolved within %2 ms (the name "
+                                       "server does not answer)"),
+                        QStringLiteral("主机名 %1 未能在 %2 毫秒内解析 (域名服务器无应答)")}
+                  .arg(address.host)
+                  .arg(connectMs);
+        break;
     case Failure::Refused:
         why = Bilingual{QStringLiteral("connection refused: nothing listens on port %1"),
                         QStringLiteral("连接被拒绝: 端口 %1 上没有服务")}
@@ -195,6 +207,22 @@ int Session::OpenModbusTcp(const QString& url) {
               address.Url()) +
           why);
     return kExitNoAnswer;
+}
+
+void Session::PortGoneError(const QString& what) const {
+    const QString com = port_ ? port_->comName : QString();
+    const QString path = port_ ? port_->path : QString();
+    // A port on the network says why its connection ended; a local device only that it is gone.
+    const auto problem = platform::lastNetworkPortProblem(path);
+    Error(Bilingual{QStringLiteral("%1: %2 (%3) is gone: %4")
+                        .arg(what, com, path,
+                             problem ? problem->english
+                                     : QStringLiteral("the device went away (the adapter was "
+                                                      "unplugged or the line hung up)")),
+                    QStringLiteral("%1: %2 (%3) 已断开: %4")
+                        .arg(what, com, path,
+                             problem ? problem->chinese
+                                     : QStringLiteral("设备已消失 (适配器被拔出或线路挂断)"))});
 }
 
 bool Session::BroadcastAllowed() const {
@@ -231,6 +259,9 @@ int Session::Report(const Answer& answer, const QString& what) {
                   .arg(what)
                   .arg(PortName()));
         return kExitNoAnswer;
+    case AnswerStatus::PortGone:
+        PortGoneError(what);
+        return kExitNoAnswer;
     default:
         Error(Bilingual{QStringLiteral("no answer to %1 from %2"), QStringLiteral("%1: %2 无应答")}
                   .arg(what)
@@ -263,10 +294,11 @@ bool Session::Write(const ConfigEntry& entry, int& exitCode) {
         link_.SendOnly(request); // a broadcast write is carried out without an answer
         if (!link_.ConnectionLost())
             return true;
-        exitCode = Report(Answer{AnswerStatus::LinkLost, {}},
-                          Bilingual{QStringLiteral("writing %1"), QStringLiteral("写入 %1")}
-                              .arg(entry.value.Name())
-                              .in(language_));
+        exitCode = Report(
+            Answer{link_.IsModbusTcp() ? AnswerStatus::LinkLost : AnswerStatus::PortGone, {}},
+            Bilingual{QStringLiteral("writing %1"), QStringLiteral("写入 %1")}
+                .arg(entry.value.Name())
+                .in(language_));
         return false;
     }
     const Answer answer = link_.Transact(request);

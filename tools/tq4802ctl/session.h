@@ -67,6 +67,9 @@ public:
     // Writes and reads back. False after a refusal, a mismatch or no answer, printed.
     bool WriteAndCheck(const ConfigEntry& entry, int& exitCode, std::uint16_t& readBack);
 
+    // "<what>: COM7 (/dev/ttyUSB0) is gone: ...", for a serial device that went away.
+    void PortGoneError(const QString& what) const;
+
     // A write to station 0 is a broadcast and needs --broadcast; false after the message.
     bool BroadcastAllowed() const;
 

@@ -263,6 +263,17 @@ TEST(ModbusTcp, HostsThatCannotBeReachedGiveUpWithinTheBoundedTime) {
     }
 }
 
+TEST(ModbusTcp, AHostNameWhoseNameServerIsSilentGivesUpWithinTheBound) {
+    RUN_IN_OWN_NETWORK_NAMESPACE_WITH_MOUNTS((testsupport::SilentNameServer()), false, true);
+    const CtlRun run =
+        Ctl({"--port", "modbus-tcp://module-7.plant.example", "--timeout", "400", "read", "id"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("cannot connect to modbus-tcp://module-7.plant.example:502: the host name "
+                       "module-7.plant.example was not resolved within 400 ms")))
+        << run.err.toStdString();
+}
+
 class SimOnTheNetwork : public testing::Test {
 protected:
     void SetUp() override {

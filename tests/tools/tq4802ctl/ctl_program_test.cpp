@@ -513,6 +513,32 @@ TEST(CtlProgram, AFloodingModuleEndsTheWaitAndOnlyItsFirstBytesAreShown) {
     EXPECT_LT(run.err.size(), 400) << run.err.toStdString();
 }
 
+// The adapter is pulled while the tool waits for an answer: it says the port is gone at once,
+// without waiting out an answer time far longer than the test's own limit, and stops.
+TEST(CtlProgram, AnAdapterPulledMidRequestIsReportedGone) {
+    const QStringList commands[] = {
+        {"read", "id", "station"},
+        {"write", "ch2.k=1000"},
+        {"watch", "--interval", "200"},
+    };
+    for (const QStringList& command : commands) {
+        testsupport::PtyPair module;
+        ASSERT_TRUE(module.ok());
+        std::thread unplug([&] {
+            if (module.read(8, 30000).size() == 8)
+                module.hangUp();
+        });
+        const CtlRun run =
+            Ctl(QStringList{"--port", module.slavePath(), "--timeout", "600000"} + command);
+        unplug.join();
+        EXPECT_EQ(run.exitCode, 3) << command.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral(" is gone: the device went away")) &&
+                    run.err.contains(module.slavePath()))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QStringLiteral(" is gone")), 1) << run.err.toStdString();
+    }
+}
+
 TEST(CtlProgram, UsageErrorsGiveExitCodeTwoAndHelpDescribesTheCommands) {
     const CtlRun bad = Ctl({"read", "--bogus"});
     EXPECT_EQ(bad.exitCode, 2);

@@ -138,6 +138,68 @@ TEST_F(ModuleOnTheNetwork, TheCommandLineToolReadsAndWritesOverRfc2217AndRawTcp)
     EXPECT_TRUE(raw.out.contains(QLatin1String("1050"))) << raw.out.toStdString();
 }
 
+// The address itself as --port, without a line in the map: it is put there for the run only,
+// and every command, the scan included, goes through it as through a COM name.
+TEST_F(ModuleOnTheNetwork, TheCommandLineToolReachesADeviceServerByItsAddress) {
+    Ser2netServer ser2net(sim->devicePath(), Ser2netServer::Kind::Rfc2217);
+    if (!ser2net.ok())
+        GTEST_SKIP() << ser2net.reason().toStdString();
+    const auto mapBefore = platform::listSerialDevices();
+    const CtlRun write = Ctl({"--port", ser2net.url(), "write", "ch2.k=1060"});
+    EXPECT_EQ(write.exitCode, 0) << write.err.toStdString();
+    const CtlRun read = Ctl({"--port", ser2net.url(), "--json", "read", "ch2.k"});
+    ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+    const QJsonObject values =
+        QJsonDocument::fromJson(read.out.toUtf8()).object()[QStringLiteral("values")].toObject();
+    EXPECT_EQ(values[QStringLiteral("ch2.k")].toObject()[QStringLiteral("value")].toInt(), 1060);
+    // The scan sets each rate on the server's line and finds the module at its own.
+    const CtlRun scan = Ctl({"--port", ser2net.url(), "scan"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err.toStdString();
+    EXPECT_TRUE(scan.out.contains(QLatin1String("at 9600 bit/s"))) << scan.out.toStdString();
+    const auto mapAfter = platform::listSerialDevices();
+    ASSERT_TRUE(mapBefore && mapAfter);
+    EXPECT_EQ(mapBefore->size(), mapAfter->size());
+    ser2net.kill();
+
+    testsupport::SocatServer socat(sim->devicePath(), QStringLiteral(",b9600"));
+    if (!socat.ok())
+        GTEST_SKIP() << "socat is not installed";
+    // Over raw TCP the server fixes the rate: a scan would name a wrong one, and is refused
+    // before it connects.
+    const CtlRun rawScan = Ctl({"--port", socat.url(), "scan"});
+    EXPECT_EQ(rawScan.exitCode, 2);
+    EXPECT_TRUE(rawScan.err.contains(QLatin1String("scan cannot try rates over tcp://")))
+        << rawScan.err.toStdString();
+    const CtlRun raw = Ctl({"--port", socat.url(), "read", "ch2.k"});
+    EXPECT_EQ(raw.exitCode, 0) << raw.err.toStdString();
+    EXPECT_TRUE(raw.out.contains(QLatin1String("1060"))) << raw.out.toStdString();
+}
+
+// The faults of an address given as --port say what the map's lines say; a malformed one is
+// an error of the command line.
+TEST(NetworkPortMessages, AnAddressAsPortSaysWhatIsWrong) {
+    const QString refused =
+        QStringLiteral("tcp://127.0.0.1:%1").arg(testsupport::freeLoopbackPort());
+    struct Case {
+        QString address;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {refused, 3, "connection refused"},
+        {QStringLiteral("rfc2217://cabinet"), 2, "malformed address: no port number"},
+        {QStringLiteral("rfc2217://[fe80::1:2217"), 2, "closing bracket"},
+        {QStringLiteral("rfc2217://no-such-host.invalid:2217"), 3, "does not resolve"},
+        {QStringLiteral("udp://cabinet:4001"), 2, "--port takes a COM name"},
+    };
+    for (const Case& c : cases) {
+        const CtlRun run = Ctl({"--port", c.address, "read", "id"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.address.toStdString();
+        EXPECT_TRUE(run.err.contains(c.address) && run.err.contains(QLatin1String(c.says)))
+            << run.err.toStdString();
+    }
+}
+
 TEST(NetworkPortMessages, NameTheComNameTheAddressAndWhatIsWrong) {
     const QString refused =
         QStringLiteral("rfc2217://127.0.0.1:%1").arg(testsupport::freeLoopbackPort());
