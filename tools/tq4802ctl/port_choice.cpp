@@ -54,6 +54,19 @@ std::variant<PortChoice, Bilingual> RememberedPort(int number,
     return Bilingual{platform::withSerialAccessHint(refused.en, *path),
                      platform::withSerialAccessHint(refused.zh, *path)};
 }
+
+// A device path or a device server's address that the map does not name yet, put under a free
+// COM name for this run only.
+std::variant<PortChoice, Bilingual> RegisteredForTheRun(const QString& path) {
+    const auto number = platform::registerSerialDevice(path);
+    if (!number)
+        return Bilingual{QStringLiteral("cannot put %1 into the serial device map %2"),
+                         QStringLiteral("无法把 %1 加入串口映射文件 %2")}
+            .arg(path)
+            .arg(platform::serialDeviceMapFile());
+    return PortChoice{*number, NameOf(*number), true, path};
+}
+
 } // namespace
 
 std::optional<int> ComNumberOfName(const QString& name) {
@@ -106,13 +119,7 @@ std::variant<PortChoice, Bilingual> ChoosePort(const std::optional<QString>& giv
             for (const auto& device : *devices)
                 if (platform::parseNetworkPortAddress(device.path).address == wanted)
                     return PortChoice{device.comNumber, device.name, false, device.path};
-        const auto number = platform::registerSerialDevice(*given);
-        if (!number)
-            return Bilingual{QStringLiteral("cannot put %1 into the serial device map %2"),
-                             QStringLiteral("无法把 %1 加入串口映射文件 %2")}
-                .arg(*given)
-                .arg(platform::serialDeviceMapFile());
-        return PortChoice{*number, NameOf(*number), true, *given};
+        return RegisteredForTheRun(*given);
     }
     if (given) {
         if (const auto number = ComNumberOfName(*given)) {
@@ -141,13 +148,7 @@ std::variant<PortChoice, Bilingual> ChoosePort(const std::optional<QString>& giv
             for (const auto& device : *devices)
                 if (device.path == *given || QFileInfo(device.path).canonicalFilePath() == wanted)
                     return PortChoice{device.comNumber, device.name, false, device.path};
-        const auto number = platform::registerSerialDevice(*given);
-        if (!number)
-            return Bilingual{QStringLiteral("cannot put %1 into the serial device map %2"),
-                             QStringLiteral("无法把 %1 加入串口映射文件 %2")}
-                .arg(*given)
-                .arg(platform::serialDeviceMapFile());
-        return PortChoice{*number, NameOf(*number), true, *given};
+        return RegisteredForTheRun(*given);
     }
 
     std::vector<std::int32_t> ports;
