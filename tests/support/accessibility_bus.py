@@ -63,3 +63,12 @@ def application(name):
         if app is not None and app.name == name:
             return app
     return None
+
+
+class Failures(list):
+    """What a check found wrong, each said as it is found."""
+
+    def check(self, ok, text):
+        if not ok:
+            self.append(text)
+            print("FAILED:", text)

@@ -17,7 +17,7 @@ import sys
 import tempfile
 import tty
 
-from accessibility_bus import SKIP, application, find, find_all, pump, wait_for
+from accessibility_bus import SKIP, Failures, application, find, find_all, pump, wait_for
 import pyatspi
 
 
@@ -151,12 +151,8 @@ def main():
     env = dict(os.environ, XDG_CONFIG_HOME=config, QT_QPA_PLATFORM="xcb",
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     terminal = subprocess.Popen([program], env=env, stderr=subprocess.DEVNULL)
-    failures = []
-
-    def check(ok, text):
-        if not ok:
-            failures.append(text)
-            print("FAILED:", text)
+    failures = Failures()
+    check = failures.check
 
     try:
         app = wait_for(lambda: application("linkterm"), 30)

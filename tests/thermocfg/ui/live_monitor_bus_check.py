@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-from accessibility_bus import SKIP, application, find, find_all, pump, wait_for
+from accessibility_bus import SKIP, Failures, application, find, find_all, pump, wait_for
 
 TEMPERATURE = r"-?\d+\.\d ℃"
 # (row name, what its current value reads)
@@ -51,12 +51,8 @@ def main():
                            stderr=subprocess.DEVNULL)
     first = sim.stdout.readline().decode()  # "COM<n> <device path>" once it is registered
     program = subprocess.Popen([tool], env=env, stderr=subprocess.DEVNULL)
-    failures = []
-
-    def check(ok, text):
-        if not ok:
-            failures.append(text)
-            print("FAILED:", text)
+    failures = Failures()
+    check = failures.check
 
     try:
         if not first.startswith("COM"):
