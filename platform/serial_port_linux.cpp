@@ -2,6 +2,7 @@
 
 #include "platform/network_port_address.h"
 #include "platform/serial_port_network.h"
+#include "platform/serial_read_deadline.h"
 #include "platform/serial_termios2_linux.h"
 #include "platform/telnet_com_port.h"
 
@@ -543,11 +544,7 @@ std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
     }
     if (maxLen == 0)
         return 0;
-    const SerialReadTimeouts t = readTimeouts();
-    const bool waits = t.totalConstantMs != 0 || t.totalPerByteMs != 0 || t.intervalMs != 0;
-    const std::uint64_t totalMs =
-        std::uint64_t(t.totalConstantMs) + std::uint64_t(t.totalPerByteMs) * maxLen;
-    const std::uint64_t start = monotonicMs();
+    const detail::SerialReadDeadline deadline(readTimeouts(), maxLen, monotonicMs());
     std::size_t got = 0;
     for (;;) {
         const ssize_t n = ::read(fd, buf + got, maxLen - got);
@@ -565,7 +562,7 @@ std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
         }
         // A raw terminal read gives 0 both for "nothing waiting" and after a hang-up; poll
         // tells them apart.
-        if (!waits) {
+        if (!deadline.waits()) {
             if (hungUp(fd)) {
                 d_->lastErrno.store(EIO);
                 return got > 0 ? static_cast<std::int64_t>(got) : -1;
@@ -573,17 +570,10 @@ std::int64_t SerialPort::read(char* buf, std::size_t maxLen) {
             return static_cast<std::int64_t>(got);
         }
         // Nothing waiting: wait for more within what is left of the time-outs.
-        int timeoutMs = -1;
-        if (totalMs > 0) {
-            const std::uint64_t elapsed = monotonicMs() - start;
-            if (elapsed >= totalMs)
-                return static_cast<std::int64_t>(got);
-            timeoutMs = static_cast<int>(std::min<std::uint64_t>(totalMs - elapsed, 1u << 30));
-        }
-        if (got > 0 && t.intervalMs > 0)
-            timeoutMs = timeoutMs < 0 ? static_cast<int>(t.intervalMs)
-                                      : std::min(timeoutMs, static_cast<int>(t.intervalMs));
-        const int ready = d_->waitFor(POLLIN, timeoutMs);
+        const std::optional<int> timeoutMs = deadline.nextWaitMs(monotonicMs(), got);
+        if (!timeoutMs)
+            return static_cast<std::int64_t>(got);
+        const int ready = d_->waitFor(POLLIN, *timeoutMs);
         if (ready <= 0)
             return static_cast<std::int64_t>(got); // time-out or closing
         if (ready & (POLLHUP | POLLERR | POLLNVAL)) {

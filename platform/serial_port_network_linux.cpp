@@ -2,6 +2,7 @@
 
 #include "platform/host_lookup.h"
 #include "platform/network_port_problem.h"
+#include "platform/serial_read_deadline.h"
 #include "platform/telnet_com_port.h"
 
 #include <netdb.h>
@@ -607,10 +608,7 @@ std::int64_t NetworkSerialLink::read(char* buf, std::size_t maxLen, const Serial
     State& s = *s_;
     if (maxLen == 0)
         return 0;
-    const bool waits = t.totalConstantMs != 0 || t.totalPerByteMs != 0 || t.intervalMs != 0;
-    const std::uint64_t totalMs =
-        std::uint64_t(t.totalConstantMs) + std::uint64_t(t.totalPerByteMs) * maxLen;
-    const std::uint64_t start = monotonicMs();
+    const SerialReadDeadline deadline(t, maxLen, monotonicMs());
     std::size_t got = 0;
     std::unique_lock lock(s.m);
     for (;;) {
@@ -634,22 +632,15 @@ std::int64_t NetworkSerialLink::read(char* buf, std::size_t maxLen, const Serial
             s.lastErrno.store(EIO);
             return got > 0 ? static_cast<std::int64_t>(got) : -1;
         }
-        if (!waits || s.interrupted.load())
+        if (!deadline.waits() || s.interrupted.load())
             return static_cast<std::int64_t>(got);
-        int timeoutMs = -1;
-        if (totalMs > 0) {
-            const std::uint64_t elapsed = monotonicMs() - start;
-            if (elapsed >= totalMs)
-                return static_cast<std::int64_t>(got);
-            timeoutMs = static_cast<int>(std::min<std::uint64_t>(totalMs - elapsed, 1u << 30));
-        }
-        if (got > 0 && t.intervalMs > 0)
-            timeoutMs = timeoutMs < 0 ? static_cast<int>(t.intervalMs)
-                                      : std::min(timeoutMs, static_cast<int>(t.intervalMs));
+        const std::optional<int> timeoutMs = deadline.nextWaitMs(monotonicMs(), got);
+        if (!timeoutMs)
+            return static_cast<std::int64_t>(got);
         auto ready = [&] { return s.queued() > 0 || s.gone || s.interrupted.load(); };
-        if (timeoutMs < 0) {
+        if (*timeoutMs < 0) {
             s.cv.wait(lock, ready);
-        } else if (!s.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+        } else if (!s.cv.wait_for(lock, std::chrono::milliseconds(*timeoutMs), ready)) {
             return static_cast<std::int64_t>(got);
         }
     }
