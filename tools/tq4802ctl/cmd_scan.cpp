@@ -67,6 +67,19 @@ int RunScan(const CtlOptions& options, Language language) {
         PrintErr(QStringLiteral("tq4802ctl: ") + message.in(language));
         return code;
     };
+    // A raw TCP port's line runs at the rate fixed on the device server: every rate tried
+    // would reach the module at that one rate, and the scan would name a wrong one.
+    const auto refuseRawTcp = [&](const QString& path) {
+        return fail(Bilingual{QStringLiteral("scan cannot try rates over %1: the line of a "
+                                             "tcp:// port runs at the rate set on the device "
+                                             "server; to scan, reach the port over rfc2217://, "
+                                             "which takes the rate"),
+                              QStringLiteral("scan 无法通过 %1 尝试波特率: tcp:// 端口的线路以设备"
+                                             "服务器上设定的波特率运行；如需检测，请经 "
+                                             "rfc2217:// (可设置波特率) 访问该端口")}
+                        .arg(path),
+                    kExitUsage);
+    };
     int only = 0;
     // A device server's port named by its address gets a COM name for the scan, as for a run.
     std::optional<PortChoice> networkPort;
@@ -78,6 +91,8 @@ int RunScan(const CtlOptions& options, Language language) {
         !IsModbusTcpUrl(*options.port)) {
         if (const auto problem = NetworkPortProblem(*options.port))
             return fail(*problem, kExitUsage);
+        if (IsRawTcpPort(*options.port))
+            return refuseRawTcp(*options.port);
         thermocfg::cComm lister;
         auto chosen = ChoosePort(options.port, lister);
         if (const auto* error = std::get_if<Bilingual>(&chosen))
@@ -110,19 +125,9 @@ int RunScan(const CtlOptions& options, Language language) {
                         kExitUsage);
         only = *number;
     }
-    // A raw TCP port's line runs at the rate fixed on the device server: every rate tried
-    // would reach the module at that one rate, and the scan would name a wrong one.
     if (const auto path = only ? platform::serialDevicePath(only) : std::nullopt;
         path && IsRawTcpPort(*path))
-        return fail(Bilingual{QStringLiteral("scan cannot try rates over %1: the line of a "
-                                             "tcp:// port runs at the rate set on the device "
-                                             "server; to scan, reach the port over rfc2217://, "
-                                             "which takes the rate"),
-                              QStringLiteral("scan 无法通过 %1 尝试波特率: tcp:// 端口的线路以设备"
-                                             "服务器上设定的波特率运行；如需检测，请经 "
-                                             "rfc2217:// (可设置波特率) 访问该端口")}
-                        .arg(*path),
-                    kExitUsage);
+        return refuseRawTcp(*path);
     onlyPort = only;
 
     thermocfg::cComm comm(ScanLibrary());
