@@ -49,6 +49,13 @@ struct SerialLibrary {
     int (*sio_GetWriteTimeouts)(int port, std::uint32_t* totalTimeoutMs);
     int (*sio_write)(int port, const char* buf, int len);
     int (*sio_read)(int port, char* buf, int len);
+    // Whether sio_open of the port reaches a server on the network, whose answer may take
+    // seconds (or never come): its caller opens it on a thread of its own. Null: never.
+    bool (*sio_remote)(int port) = nullptr;
+    // Gives up, from another thread, an sio_open of the port that is under way or about to
+    // begin (it fails at once) and the waits of the calls on a port that opened meanwhile; it
+    // holds until sio_close of the port. Null: nothing to give up.
+    int (*sio_cancelopen)(int port) = nullptr;
 };
 
 // The termios implementation.

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace platform {
 
@@ -32,6 +33,18 @@ std::map<int, std::shared_ptr<OpenPort>>& openPorts() {
     return ports;
 }
 
+// Opens under way, on whichever thread, and the port numbers whose open was given up until their
+// sio_close; both under the table lock.
+std::map<int, std::shared_ptr<OpenPort>>& openingPorts() {
+    static std::map<int, std::shared_ptr<OpenPort>> ports;
+    return ports;
+}
+
+std::set<int>& givenUpPorts() {
+    static std::set<int> ports;
+    return ports;
+}
+
 // The port object of an open port number; the table lock is not held during I/O, so a read
 // and a write on two threads do not wait for each other.
 std::shared_ptr<OpenPort> find(int port) {
@@ -50,8 +63,8 @@ int sioOpen(int port) {
         return kSioBadPort;
     {
         std::lock_guard lock(tableMutex());
-        if (openPorts().count(port))
-            return kSioOpenFail; // this program holds it already
+        if (openPorts().count(port) || openingPorts().count(port))
+            return kSioOpenFail; // this program holds it already, or is opening it
     }
     auto path = serialDevicePath(port);
     if (!path && refreshSerialDevicesIfDue())
@@ -64,7 +77,17 @@ int sioOpen(int port) {
     if (inSerialDeviceListing() && isNetworkPortAddress(*path))
         return kSioOk;
     auto p = std::make_shared<OpenPort>();
-    switch (p->port.open(*path)) {
+    {
+        std::lock_guard lock(tableMutex());
+        if (!openingPorts().emplace(port, p).second)
+            return kSioOpenFail; // opened twice at the same moment
+        if (givenUpPorts().count(port))
+            p->port.cancelOpen();
+    }
+    const SerialOpenResult opened = p->port.open(*path);
+    std::lock_guard lock(tableMutex());
+    openingPorts().erase(port);
+    switch (opened) {
     case SerialOpenResult::Ok:
         break;
     case SerialOpenResult::Missing:
@@ -72,9 +95,22 @@ int sioOpen(int port) {
     default:
         return kSioOpenFail;
     }
-    std::lock_guard lock(tableMutex());
     if (!openPorts().emplace(port, p).second)
         return kSioOpenFail; // opened twice at the same moment; p closes on return
+    return kSioOk;
+}
+
+bool sioRemote(int port) {
+    const auto path = serialDevicePath(port);
+    return path && isNetworkPortAddress(*path);
+}
+
+int sioCancelOpen(int port) {
+    std::lock_guard lock(tableMutex());
+    givenUpPorts().insert(port);
+    for (auto* ports : {&openingPorts(), &openPorts()})
+        if (const auto it = ports->find(port); it != ports->end())
+            it->second->port.cancelOpen();
     return kSioOk;
 }
 
@@ -82,6 +118,7 @@ int sioClose(int port) {
     std::shared_ptr<OpenPort> p;
     {
         std::lock_guard lock(tableMutex());
+        givenUpPorts().erase(port);
         const auto it = openPorts().find(port);
         if (it == openPorts().end())
             return kSioBadPort;
@@ -230,6 +267,8 @@ const SerialLibrary& serialLibrary() {
         sioGetWriteTimeouts,
         sioWrite,
         sioRead,
+        sioRemote,
+        sioCancelOpen,
     };
     return table;
 }

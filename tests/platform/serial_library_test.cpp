@@ -1,13 +1,17 @@
 #include "platform/serial_library.h"
 
+#include "platform/network_port_problem.h"
 #include "platform/serial_device_map.h"
 #include "platform/serial_port.h"
+#include "platform/serial_port_network.h"
 #include "tests/support/fixtures/pty_pair.h"
+#include "tests/support/fixtures/silent_listeners.h"
 
 #include <QFile>
 
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -177,6 +181,48 @@ TEST(SerialLibraryDiscovery, APortNotYetInTheMapIsLookedForAmongTheHardware) {
     lib.sio_close(1);
     setSerialDiscoveryForTesting({});
     unregisterSerialDevice(1);
+}
+
+// A port of a server that never answers its connect, given up: before its open begins and
+// while it waits, the open fails at once, with nothing recorded as wrong with the port (the
+// bounds are long, so a wait that ran out would record it); once the port has been closed,
+// its open waits for the server again and says so when a short bound runs out.
+TEST(SerialLibraryNetwork, AGivenUpOpenEndsAtOnceUntilThePortIsClosed) {
+    detail::NetworkSerialLink::setTimesForTesting(60000, 60000);
+    testsupport::UnansweredListener server;
+    const QString url = server.url("tcp");
+    constexpr int kNetworkCom = 8;
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(registerSerialDevice(pty.slavePath(), kCom), kCom); // makes the map
+    {
+        QFile map(serialDeviceMapFile());
+        ASSERT_TRUE(map.open(QIODevice::Append));
+        map.write(QStringLiteral("COM%1=%2\n").arg(kNetworkCom).arg(url).toUtf8());
+    }
+    const SerialLibrary& lib = serialLibrary();
+    EXPECT_TRUE(lib.sio_remote(kNetworkCom));
+    EXPECT_FALSE(lib.sio_remote(kCom));
+
+    lib.sio_cancelopen(kNetworkCom); // before the open begins
+    EXPECT_EQ(lib.sio_open(kNetworkCom), kSioOpenFail);
+    EXPECT_EQ(lib.sio_open(kNetworkCom), kSioOpenFail) << "until the port is closed";
+
+    std::atomic<int> result{kSioOk};
+    std::thread opener([&] { result = lib.sio_open(kNetworkCom); });
+    lib.sio_cancelopen(kNetworkCom); // under way, or about to begin
+    opener.join();
+    EXPECT_EQ(result.load(), kSioOpenFail);
+    EXPECT_FALSE(lastNetworkPortProblem(url).has_value());
+
+    lib.sio_close(kNetworkCom);
+    detail::NetworkSerialLink::setTimesForTesting(300, 300);
+    EXPECT_EQ(lib.sio_open(kNetworkCom), kSioBadPort); // an unreachable host reads as absent
+    EXPECT_TRUE(lastNetworkPortProblem(url).has_value());
+    detail::NetworkSerialLink::setTimesForTesting(20000, 3000);
+    lib.sio_close(kNetworkCom);
+    unregisterSerialDevice(kNetworkCom);
+    unregisterSerialDevice(kCom);
 }
 
 } // namespace

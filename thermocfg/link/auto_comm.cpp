@@ -86,7 +86,9 @@ void cAutoComm::oComm_OnComm() {
 }
 
 void cAutoComm::oTimer_Timer() {
-    if (!oTimer || !oComm)
+    // While a port waits for its server to open, this step waits for its turn: the timer
+    // runs on and the next tick tries again.
+    if (!oTimer || !oComm || cComm::AnyOpenUnderWay())
         return;
     oTimer->stop();
     switch (DetectState_) {

@@ -2,11 +2,13 @@
 
 #include "platform/serial_device_map.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace thermocfg {
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr int kPollPeriodMs = 50;
 constexpr std::int32_t kMaxPortNumber = 100;
+
+// Port objects whose open waits for its thread now (window thread only).
+int openingObjects = 0;
 
 // The 20 rates the serial library knows; a rate's code is its position. Filled once, when
 // first needed (a static local is initialised exactly once, whichever thread comes first).
@@ -82,8 +87,14 @@ int cComm::GetComPortList(std::vector<std::int32_t>& outComPortList) {
     return found;
 }
 
+bool cComm::AnyOpenUnderWay() {
+    return openingObjects > 0;
+}
+
 std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
                              std::int32_t Parity) {
+    if (AnyOpenUnderWay())
+        return 1;
     if (portOpen_)
         return 2;
     portNo_ = ComPort;
@@ -103,15 +114,58 @@ std::int32_t cComm::OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::i
 
     if (oTimer_)
         oTimer_->stop();
-    if (lib_.sio_open(portNo_) == 0 && ApplyPortSettings()) {
+    const bool remote = lib_.sio_remote && lib_.sio_remote(portNo_);
+    if (remote ? OpenWhileTheWindowRuns() : OpenAndApply()) {
         portOpen_ = true;
         lostRaised_ = false;
         if (oTimer_)
             oTimer_->start(); // a fresh period
         return 0;
     }
-    lib_.sio_close(portNo_);
     return 1;
+}
+
+bool cComm::OpenAndApply() {
+    if (lib_.sio_open(portNo_) == 0 && ApplyPortSettings())
+        return true;
+    lib_.sio_close(portNo_);
+    return false;
+}
+
+// The thread reads the settings of this object, which nothing changes meanwhile: OpenComm is
+// refused and CloseComm gives the open up until the wait has ended.
+bool cComm::OpenWhileTheWindowRuns() {
+    std::atomic<bool> done{false};
+    std::atomic<bool> opened{false};
+    openGivenUp_.store(false);
+    openUnderWay_ = true;
+    ++openingObjects;
+    std::thread worker([this, &done, &opened] {
+        opened.store(OpenAndApply());
+        done.store(true);
+    });
+    emit OpenWaitBegins();
+    while (!done.load()) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        platform::sleepMs(1);
+    }
+    worker.join();
+    --openingObjects;
+    openUnderWay_ = false;
+    const bool givenUp = openGivenUp_.load();
+    // Closes a port that opened just as it was given up, and ends the giving up.
+    if (givenUp)
+        lib_.sio_close(portNo_);
+    emit OpenWaitEnded();
+    return opened.load() && !givenUp;
+}
+
+void cComm::CancelOpen() {
+    if (!openUnderWay_ || openGivenUp_.exchange(true))
+        return;
+    if (lib_.sio_cancelopen)
+        lib_.sio_cancelopen(portNo_);
 }
 
 bool cComm::ApplyPortSettings() {
@@ -145,11 +199,17 @@ bool cComm::ApplyPortSettings() {
 }
 
 void cComm::CloseComm() {
+    if (openUnderWay_) {
+        CancelOpen();
+        return;
+    }
     lib_.sio_close(portNo_);
     portOpen_ = false;
 }
 
 void cComm::SendData(const ByteArray& arrData) {
+    if (openUnderWay_)
+        return; // the port is not the window's yet
     std::uint32_t standing = 0;
     lib_.sio_GetWriteTimeouts(portNo_, &standing);
     // Per frame: twice the time of 256 characters at one millisecond or more each.
@@ -166,6 +226,8 @@ void cComm::SendData(const ByteArray& arrData) {
 }
 
 void cComm::Poll() {
+    if (openUnderWay_)
+        return;
     const int n =
         lib_.sio_read(portNo_, reinterpret_cast<char*>(readChunk_.data()), kReadChunkSize);
     const platform::Tick now = clock_.now();

@@ -3,6 +3,11 @@
 // settings of the main window, writes whole frames and collects what arrives by polling from a
 // timer that the owner hands it; more than FrameGap ms of silence after received bytes ends an
 // answer and raises OnComm, and the owner fetches the bytes with GetData.
+//
+// A port on the network (the library's sio_remote) opens on a thread of its own, as its server
+// may take seconds to answer or never answer: OpenComm waits for it while the window keeps
+// running its events and timers, and still returns only once the open has ended. One open at a
+// time: a step that finds an open under way (AnyOpenUnderWay) leaves it for a later tick.
 
 #include "platform/clock.h"
 #include "platform/serial_library.h"
@@ -12,6 +17,7 @@
 #include <QPointer>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -31,14 +37,22 @@ public:
     void InitObject(QTimer* oFrmTimer);
     // Probes port numbers 1 to 100; fills the numbers that open, returns their count.
     int GetComPortList(std::vector<std::int32_t>& outComPortList);
-    // 0 opened, 1 refused (closed again), 2 already open, 3 rate not supported.
+    // 0 opened, 1 refused (closed again, or given up), 2 already open, 3 rate not supported.
+    // Refused at once while an open of any port object is under way.
     std::int32_t OpenComm(std::int32_t ComPort, std::int32_t Baudrate, std::int32_t StopBit,
                           std::int32_t Parity);
+    // During an open under way: gives it up.
     void CloseComm();
     void SendData(const ByteArray& arrData);
     ByteArray GetData();
 
     bool PortOpen() const { return portOpen_; }
+    // An open of this object waits for its thread (window thread only, as are the others).
+    bool OpenUnderWay() const { return openUnderWay_; }
+    static bool AnyOpenUnderWay();
+    // Gives an open under way up: it ends at once (a host name being resolved is resolved
+    // first) and OpenComm reports it refused.
+    void CancelOpen();
     std::int32_t DataLen() const { return dataLen_; }
 
     // One tick of the poll timer.
@@ -59,15 +73,24 @@ signals:
     // per open, on the poll that finds it; the port stays open until the owner closes it.
     void PortLost();
     void OnSend(const thermocfg::ByteArray& SendBytes);
+    // Around the wait for an open on its own thread: raised before the first event runs in
+    // it, and once the open has ended (before OpenComm returns).
+    void OpenWaitBegins();
+    void OpenWaitEnded();
 
 private:
     // Rate and mode word, flow control, modem lines, standing write time-out, one call each;
     // false at the first call the library refuses.
     bool ApplyPortSettings();
+    // sio_open and the settings; a port that does not take them is closed again.
+    bool OpenAndApply();
+    bool OpenWhileTheWindowRuns();
 
     const platform::SerialLibrary& lib_;
     const platform::Clock& clock_;
     bool portOpen_ = false;
+    bool openUnderWay_ = false;
+    std::atomic<bool> openGivenUp_{false};
     std::int32_t dataLen_ = 0;
 
     std::int32_t portNo_ = 1;

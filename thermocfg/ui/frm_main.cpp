@@ -9,6 +9,7 @@
 #include "thermocfg/module/lists.h"
 #include "thermocfg/module/port_settings.h"
 #include "thermocfg/ui/io_indicator.h"
+#include "thermocfg/ui/open_wait_input_filter.h"
 #include "thermocfg/ui/program_identity.h"
 
 #include <QComboBox>
@@ -83,6 +84,7 @@ void frmMain::Load() {
     oComm = std::make_unique<cComm>(library_);
     connect(oComm.get(), &cComm::OnComm, this, &frmMain::oComm_OnComm);
     connect(oComm.get(), &cComm::PortLost, this, &frmMain::oComm_PortLost);
+    HoldInputWhileOpening(*oComm);
     StopBit->setCurrentIndex(0);
     Parity->setCurrentIndex(0);
     oComm->InitObject(timerPCComm);
@@ -108,6 +110,13 @@ void frmMain::Load() {
             named >= 0 ? named : StoredListPosition(kComPortKey, ComboPort->count()));
     }
     Combt->setCurrentIndex(StoredListPosition(kBaudrateKey, Combt->count()));
+}
+
+void frmMain::HoldInputWhileOpening(cComm& comm) {
+    connect(&comm, &cComm::OpenWaitBegins, this, [this, c = &comm] {
+        openWait_ = std::make_unique<OpenWaitInputFilter>(*this, [c] { c->CancelOpen(); });
+    });
+    connect(&comm, &cComm::OpenWaitEnded, this, [this] { openWait_.reset(); });
 }
 
 void frmMain::RefreshPortList() {

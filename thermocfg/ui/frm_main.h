@@ -34,6 +34,7 @@ namespace thermocfg {
 
 class CaptionFrame;
 class IoIndicator;
+class OpenWaitInputFilter;
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -102,6 +103,9 @@ public:
     // Selects a port and rate that the module search found (one stop bit, no parity) and opens.
     void OpenFoundPort(std::int32_t port, std::int32_t rate);
     const platform::SerialLibrary& Library() const { return library_; }
+    // While comm waits for a port on the network to open, the windows take no input and a
+    // close request of this window gives the open up (thermocfg/ui/open_wait_input_filter.h).
+    void HoldInputWhileOpening(cComm& comm);
     // What a field shows, as the user reads it (a list's item, an indicator's state).
     QString ShownText(Field field) const;
 
@@ -180,6 +184,7 @@ private:
     bool portLent_ = false;
     QMenuBar* menuBar_ = nullptr;
     QWidget* form_ = nullptr;
+    std::unique_ptr<OpenWaitInputFilter> openWait_;
 };
 
 } // namespace thermocfg

@@ -79,6 +79,7 @@ ModuleSearchDialog::ModuleSearchDialog(frmMain& window, const platform::SerialLi
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(kStepMs);
     connect(timer_, &QTimer::timeout, this, &ModuleSearchDialog::Step);
+    window_.HoldInputWhileOpening(probeComm_);
     connect(stop_, &QPushButton::clicked, this, &ModuleSearchDialog::StopSearch);
     connect(close, &QPushButton::clicked, this, &ModuleSearchDialog::reject);
 }
@@ -126,7 +127,9 @@ void ModuleSearchDialog::reject() {
 }
 
 void ModuleSearchDialog::Step() {
-    if (!search_)
+    // A port of the search that waits for its server keeps the window running, this timer
+    // too: the step under way goes on once the open has ended.
+    if (!search_ || cComm::AnyOpenUnderWay())
         return;
     for (const SearchEvent& event : search_->Step(platform::tickCount())) {
         const QString where = QStringLiteral("COM%1, %2 bit/s").arg(event.port).arg(event.rate);

@@ -1,18 +1,31 @@
 #include "tests/thermocfg/ui/support/allowed_ports_library.h"
 
+#include <map>
+#include <mutex>
+
 namespace uitest {
 
 namespace {
 
-// Read and written on the user-interface thread only, like the library itself.
-std::set<int> allowed;
+// Read by opens on threads of their own (ports on the network) too.
+std::mutex allowedMutex;
+std::set<int> allowed;       // under allowedMutex
+std::map<int, int> openings; // sio_open calls let through, by port; under allowedMutex
+
+bool Allowed(int port) {
+    std::lock_guard lock(allowedMutex);
+    if (!allowed.count(port))
+        return false;
+    ++openings[port];
+    return true;
+}
 
 const platform::SerialLibrary& Real() {
     return platform::serialLibrary();
 }
 
 int Open(int port) {
-    return allowed.count(port) ? Real().sio_open(port) : platform::kSioBadPort;
+    return Allowed(port) ? Real().sio_open(port) : platform::kSioBadPort;
 }
 int Close(int port) {
     return Real().sio_close(port);
@@ -44,9 +57,16 @@ int Write(int port, const char* buf, int len) {
 int Read(int port, char* buf, int len) {
     return Real().sio_read(port, buf, len);
 }
+bool Remote(int port) {
+    return Real().sio_remote(port);
+}
+int CancelOpen(int port) {
+    return Real().sio_cancelopen(port);
+}
 
-const platform::SerialLibrary kTable{Open,    Close,       Ioctl,       Flow,  Dtr, Rts,
-                                     GetBaud, SetTimeouts, GetTimeouts, Write, Read};
+const platform::SerialLibrary kTable{Open, Close,   Ioctl,       Flow,        Dtr,
+                                     Rts,  GetBaud, SetTimeouts, GetTimeouts, Write,
+                                     Read, Remote,  CancelOpen};
 
 } // namespace
 
@@ -55,7 +75,18 @@ const platform::SerialLibrary& AllowedPortsLibrary() {
 }
 
 void AllowPorts(std::set<int> ports) {
+    std::lock_guard lock(allowedMutex);
     allowed = std::move(ports);
+}
+
+int OpensOf(int port) {
+    std::lock_guard lock(allowedMutex);
+    return openings[port];
+}
+
+void ForgetOpens() {
+    std::lock_guard lock(allowedMutex);
+    openings.clear();
 }
 
 } // namespace uitest

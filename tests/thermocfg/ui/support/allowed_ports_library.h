@@ -11,5 +11,9 @@ namespace uitest {
 const platform::SerialLibrary& AllowedPortsLibrary();
 // The COM numbers that sio_open may open from now on (none until this is called).
 void AllowPorts(std::set<int> ports);
+// How often sio_open was let through to a port (a listing's probes included), since the last
+// ForgetOpens.
+int OpensOf(int port);
+void ForgetOpens();
 
 } // namespace uitest
