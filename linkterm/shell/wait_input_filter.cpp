@@ -1,6 +1,7 @@
 #include "linkterm/shell/wait_input_filter.h"
 
 #include "linkterm/shell/controls.h"
+#include "platform/user_input_event.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,27 +11,6 @@
 #include <utility>
 
 namespace linkterm {
-
-namespace {
-
-bool isInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 WaitInputFilter::WaitInputFilter(int cancelButtonId, std::function<void()> cancel)
     : cancelButtonId_(cancelButtonId), cancel_(std::move(cancel)) {
@@ -58,7 +38,7 @@ bool WaitInputFilter::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
-    if (!isInput(event->type()))
+    if (!platform::isUserInputEvent(event->type()))
         return false;
     return widget != Control(cancelButtonId_);
 }

@@ -1,5 +1,7 @@
 #include "thermocfg/ui/open_wait_input_filter.h"
 
+#include "platform/user_input_event.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -7,27 +9,6 @@
 #include <utility>
 
 namespace thermocfg {
-
-namespace {
-
-bool isInput(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 OpenWaitInputFilter::OpenWaitInputFilter(QWidget& mainWindow, std::function<void()> giveUp)
     : mainWindow_(&mainWindow), giveUp_(std::move(giveUp)) {
@@ -67,7 +48,7 @@ bool OpenWaitInputFilter::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
-    return isInput(event->type());
+    return platform::isUserInputEvent(event->type());
 }
 
 } // namespace thermocfg
