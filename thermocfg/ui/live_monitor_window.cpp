@@ -92,6 +92,9 @@ LiveMonitorWindow::LiveMonitorWindow(frmMain& window, QWidget* parent)
     view_ = new QComboBox(this);
     view_->setObjectName(QStringLiteral("view"));
     view_->setAccessibleName(QStringLiteral("显示范围"));
+    // A screen reader names a choice box by its current choice; the purpose goes with it as
+    // the description.
+    view_->setAccessibleDescription(QStringLiteral("显示范围"));
     view_->addItems(
         {QStringLiteral("最近5分钟"), QStringLiteral("最近1小时"), QStringLiteral("全部")});
     controls->addWidget(intervalLabel);

@@ -82,6 +82,8 @@ def main():
             return 1
         start, table, status, cursor, plot = found
         check(status.description == "未开始", "status reads %r at start" % status.description)
+        boxes = [(box.name, box.description) for box in find_all(app, "combo box")]
+        check(("最近5分钟", "显示范围") in boxes, "the display range reads as %s" % boxes)
 
         start.queryAction().doAction(0)
         values = table.queryTable()
